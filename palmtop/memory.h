@@ -1,0 +1,65 @@
+#pragma once
+// The DOS heap as a simulated arena with a size limit. Every block QEL takes
+// for its data comes from here, so running out of memory is a real path that
+// tests can reach by giving the arena a small limit.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace qel {
+
+class Memory;
+
+// One allocated block. It gives its bytes back to the arena when destroyed.
+class HeapBlock {
+ public:
+  HeapBlock() = default;
+  HeapBlock(HeapBlock&& other) noexcept;
+  HeapBlock& operator=(HeapBlock&& other) noexcept;
+  HeapBlock(const HeapBlock&) = delete;
+  HeapBlock& operator=(const HeapBlock&) = delete;
+  ~HeapBlock();
+
+  std::span<uint8_t> bytes() { return data_; }
+  std::span<const uint8_t> bytes() const { return data_; }
+  size_t size() const { return data_.size(); }
+  uint8_t* data() { return data_.data(); }
+  const uint8_t* data() const { return data_.data(); }
+  explicit operator bool() const { return arena_ != nullptr; }
+
+ private:
+  friend class Memory;
+  HeapBlock(Memory* arena, size_t size, uint32_t cost);
+  void Release();
+
+  Memory* arena_ = nullptr;
+  uint32_t cost_ = 0;
+  std::vector<uint8_t> data_;
+};
+
+class Memory {
+ public:
+  explicit Memory(uint32_t limit_bytes) : limit_bytes_(limit_bytes) {}
+  Memory(const Memory&) = delete;
+  Memory& operator=(const Memory&) = delete;
+
+  // A zero-filled block, or nothing when the arena cannot hold it.
+  std::optional<HeapBlock> Allocate(size_t size);
+  // Bytes still free, less the 8 bytes DOS keeps at the end of the heap.
+  uint32_t FreeBytes() const;
+  uint32_t UsedBytes() const { return used_bytes_; }
+  uint32_t LimitBytes() const { return limit_bytes_; }
+
+  // A block costs its size rounded up to whole 16-byte paragraphs.
+  static uint32_t CostOf(size_t size) { return static_cast<uint32_t>((size + 15) / 16 * 16); }
+
+ private:
+  friend class HeapBlock;
+  uint32_t limit_bytes_;
+  uint32_t used_bytes_ = 0;
+};
+
+}  // namespace qel

@@ -1,0 +1,44 @@
+#pragma once
+// The palmtop's 640 x 200 one-bit graphics screen. The framebuffer is a plain
+// value: the toolkit draws into it, front ends only show it, and snapshots and
+// pixel tests read the same bits.
+
+#include <array>
+#include <cstdint>
+
+namespace qel {
+
+struct Framebuffer {
+  static constexpr int kWidth = 640;
+  static constexpr int kHeight = 200;
+  static constexpr int kStrideBytes = kWidth / 8;
+
+  // Row-major, 80 bytes a row, bit 7 the leftmost pixel, 1 = black ink.
+  std::array<uint8_t, kStrideBytes * kHeight> bits{};
+
+  static bool Contains(int x, int y) { return x >= 0 && x < kWidth && y >= 0 && y < kHeight; }
+  bool Get(int x, int y) const {
+    return Contains(x, y) && (bits[y * kStrideBytes + x / 8] & (0x80 >> (x % 8))) != 0;
+  }
+  void Set(int x, int y, bool black) {
+    if (!Contains(x, y)) return;
+    uint8_t& byte = bits[y * kStrideBytes + x / 8];
+    const uint8_t mask = 0x80 >> (x % 8);
+    byte = black ? (byte | mask) : (byte & ~mask);
+  }
+  void Clear() { bits.fill(0); }
+  bool operator==(const Framebuffer&) const = default;
+};
+
+class Screen {
+ public:
+  virtual ~Screen() = default;
+  virtual Framebuffer& Frame() = 0;
+  // Switches to the graphics screen (a window opens on the SDL front end).
+  virtual void OpenGraphics() = 0;
+  // Back to text mode: the graphics screen is gone.
+  virtual void CloseGraphics() = 0;
+  virtual bool InGraphics() const = 0;
+};
+
+}  // namespace qel

@@ -1,0 +1,59 @@
+#pragma once
+// Drawing into the 640 x 200 framebuffer with the toolkit's current colour,
+// drawing rule and font. Rectangles take two inclusive corners; everything is
+// clipped to the screen.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "palmtop/screen.h"
+
+namespace qel {
+
+// The drawing rules, numbered as the palmtop's toolkit numbers them.
+enum class Rule : uint8_t { kReplace = 0, kXor = 3, kGlyph = 8 };
+
+// Character width in the high byte, height in the low byte.
+using FontCode = uint16_t;
+inline constexpr FontCode kFont8x8 = 0x0808;
+inline constexpr FontCode kFont10x11 = 0x0A0B;
+inline int FontWidth(FontCode font) { return font >> 8; }
+inline int FontHeight(FontCode font) { return font & 0xFF; }
+
+class Graphics {
+ public:
+  explicit Graphics(Framebuffer& frame) : frame_(frame) {}
+
+  Framebuffer& frame() { return frame_; }
+
+  void SetColor(int color) { color_ = color ? 1 : 0; }
+  int color() const { return color_; }
+  void SetRule(Rule rule) { rule_ = rule; }
+  Rule rule() const { return rule_; }
+  void SetFont(FontCode font) { font_ = font; }
+  FontCode font() const { return font_; }
+
+  // One pixel with the current colour and rule.
+  void Plot(int x, int y);
+  void Line(int x0, int y0, int x1, int y1);
+  void Rectangle(int x0, int y0, int x1, int y1);      // outline
+  void FillRectangle(int x0, int y0, int x1, int y1);  // with the current rule
+  void XorRectangle(int x0, int y0, int x1, int y1);   // inverts, whatever the rule
+  // An image in the IconImage form: words 1, 1, width, height, then rows of
+  // (width + 7) / 8 bytes, bit 7 leftmost, 1 = black. With kReplace every
+  // pixel takes the image's value; with kXor black pixels invert; with kGlyph
+  // black pixels are drawn in the current colour.
+  void PutImage(int x, int y, std::span<const uint8_t> image);
+  // Text in the current font with its top-left corner at (x, y). With
+  // kReplace the character cells are filled with the other colour first.
+  void Text(int x, int y, std::string_view text);
+
+ private:
+  Framebuffer& frame_;
+  int color_ = 1;
+  Rule rule_ = Rule::kReplace;
+  FontCode font_ = kFont10x11;
+};
+
+}  // namespace qel

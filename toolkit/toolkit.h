@@ -1,0 +1,51 @@
+#pragma once
+// The toolkit's program-wide state: the machine it draws on and reads keys
+// from, the drawing state, and the label set shown in the function-key row.
+
+#include <array>
+#include <string_view>
+
+#include "palmtop/machine.h"
+#include "toolkit/graphics.h"
+
+namespace qel {
+
+// The ten texts of the function-key row, F1 first; an empty text leaves an
+// empty box.
+using LabelSet = std::array<std::string_view, 10>;
+
+class Toolkit {
+ public:
+  explicit Toolkit(Machine& machine) : machine_(machine), gfx_(machine.screen.Frame()) {}
+  Toolkit(const Toolkit&) = delete;
+  Toolkit& operator=(const Toolkit&) = delete;
+
+  Machine& machine() { return machine_; }
+  Graphics& gfx() { return gfx_; }
+
+  // Graphics check and machine type through the palmtop services, then the
+  // graphics screen, cleared. False when the palmtop has no graphics service.
+  bool StartGraphics();
+  // Back to text mode.
+  void EndGraphics();
+  KeyCode ReadKey();
+  // The BEL character on standard output.
+  void Bell();
+
+  // The black title band with the title from x 0 and the date and time
+  // right-aligned to x 637.
+  void DrawTitleBar(std::string_view title);
+  void ShowLabels(const LabelSet& labels);
+  const LabelSet& labels() const { return labels_; }
+
+ private:
+  Machine& machine_;
+  Graphics gfx_;
+  LabelSet labels_{};
+};
+
+// Text mode, "Fatal error: <message>\n" on standard error, and the end of the
+// program with `code`.
+[[noreturn]] void FatalExit(Toolkit& toolkit, std::string_view message, int code);
+
+}  // namespace qel
