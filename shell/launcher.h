@@ -1,0 +1,38 @@
+#pragma once
+// QEL's program-wide state: what one launcher process holds from its start
+// to its quit or launch. Every operation of the launcher works on it.
+
+#include <optional>
+#include <string>
+
+#include "applist/app_list.h"
+#include "palmtop/memory.h"
+#include "shell/settings.h"
+#include "toolkit/toolkit.h"
+
+namespace qel {
+
+inline constexpr const char* kDefaultListPath = "c:\\_dat\\applst.dat";
+inline constexpr const char* kTitleText = "QEL Vr.2.4 - HP200LX Tavolette.";
+
+struct Launcher {
+  explicit Launcher(Toolkit& toolkit) : toolkit(toolkit) {}
+
+  Machine& machine() { return toolkit.machine(); }
+
+  Toolkit& toolkit;
+  ShellSettings settings;
+  std::string listPath = kDefaultListPath;
+  AppList list;
+  LetterTable letters{};
+
+  // Key-loop state; it ends with the process.
+  bool moveMode = false;
+  int moveSource = 0;
+  bool letterLaunch = false;
+
+  // The TopCard picture in the IconImage form, loaded once at start-up.
+  std::optional<HeapBlock> topCard;
+};
+
+}  // namespace qel
