@@ -56,6 +56,11 @@ class Dos {
   virtual bool Close(int handle) = 0;
   virtual bool Rename(std::string_view from, std::string_view to) = 0;
   virtual bool Delete(std::string_view path) = 0;
+  // Moves `from` over `to` in one step, replacing `to` if it exists, so a
+  // reader sees either the old or the new file, never a half-written one.
+  // DOS's own rename refuses an existing target; this is the host's service
+  // for writing a file safely beside the old one.
+  virtual bool ReplaceFile(std::string_view from, std::string_view to) = 0;
 
   // Directory search. `attributes` adds hidden, system and directory entries
   // to the ordinary files, as DOS does; the mask may hold ? and *.

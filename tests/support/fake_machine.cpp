@@ -202,6 +202,17 @@ bool FakeDos::Delete(std::string_view path) {
   return true;
 }
 
+bool FakeDos::ReplaceFile(std::string_view from, std::string_view to) {
+  const std::string to_key = Canonical(to);
+  const auto target = entries_.find(to_key);
+  if (target != entries_.end() && target->second.directory) return false;
+  const std::string kept_name = target == entries_.end() ? "" : target->second.name;
+  if (target != entries_.end()) entries_.erase(target);
+  if (!Rename(from, to)) return false;
+  if (!kept_name.empty()) entries_[to_key].name = kept_name;
+  return true;
+}
+
 bool FakeDos::FindFirst(std::string_view pattern, uint8_t attributes, FindState& state) {
   state.pending.clear();
   const size_t slash = pattern.find_last_of("\\/:");

@@ -49,6 +49,7 @@ class FakeDos : public Dos {
   bool Close(int handle) override;
   bool Rename(std::string_view from, std::string_view to) override;
   bool Delete(std::string_view path) override;
+  bool ReplaceFile(std::string_view from, std::string_view to) override;
   bool FindFirst(std::string_view pattern, uint8_t attributes, FindState& state) override;
   bool FindNext(FindState& state) override;
   int CurrentDrive() override { return current_drive_; }

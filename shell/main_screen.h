@@ -1,0 +1,21 @@
+#pragma once
+// The main screen: the 8 x 3 icon grid of the current page, the selection
+// mark, and the label sets of the function-key row.
+
+#include "shell/launcher.h"
+#include "toolkit/toolkit.h"
+
+namespace qel {
+
+extern const LabelSet kMainLabels;
+extern const LabelSet kConfirmLabels;
+extern const LabelSet kBrowseLabels;
+
+// The 24 cells of the page that starts at `firstVisible`.
+void DrawGrid(Launcher& launcher);
+// One cell; 1 when an application was drawn, 0 for an empty cell.
+int DrawCell(Launcher& launcher, int index);
+// The selection mark in exclusive or: a second call removes it.
+void ToggleSelection(Launcher& launcher);
+
+}  // namespace qel
