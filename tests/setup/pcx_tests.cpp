@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include "palmtop/bytes.h"
+#include "setup/pcx.h"
+#include "tests/support/fake_machine.h"
+
+namespace qel {
+namespace {
+
+constexpr const char* kPath = "c:\\pic.pcx";
+
+struct HeaderFields {
+  int xmin = 0;
+  int xmax = 7;
+  int ymax = 0;
+  int bytes_per_line = 2;
+  int bits_per_pixel = 1;
+  int planes = 1;
+};
+
+// A PCX file: the 128-byte header with the given fields, then `data` as it
+// stands (already run-length encoded).
+std::vector<uint8_t> PcxFile(const HeaderFields& f, std::vector<uint8_t> data) {
+  std::vector<uint8_t> file(pcx::kHeaderSize, 0);
+  file[0] = 0x0A;
+  file[1] = 5;
+  file[2] = 1;
+  file[pcx::kBitsPerPixelOffset] = static_cast<uint8_t>(f.bits_per_pixel);
+  PutU16(file, pcx::kXminOffset, static_cast<uint16_t>(f.xmin));
+  PutU16(file, pcx::kXmaxOffset, static_cast<uint16_t>(f.xmax));
+  PutU16(file, pcx::kYmaxOffset, static_cast<uint16_t>(f.ymax));
+  file[pcx::kPlanesOffset] = static_cast<uint8_t>(f.planes);
+  PutU16(file, pcx::kBytesPerLineOffset, static_cast<uint16_t>(f.bytes_per_line));
+  file.insert(file.end(), data.begin(), data.end());
+  return file;
+}
+
+// The image form: 1, 1, width, height, then the row bytes.
+std::vector<uint8_t> Image(int width, int height, std::vector<uint8_t> rows) {
+  std::vector<uint8_t> image(image::kHeaderSize, 0);
+  PutU16(image, 0, 1);
+  PutU16(image, 2, 1);
+  PutU16(image, image::kWidthOffset, static_cast<uint16_t>(width));
+  PutU16(image, image::kHeightOffset, static_cast<uint16_t>(height));
+  image.insert(image.end(), rows.begin(), rows.end());
+  return image;
+}
+
+std::vector<uint8_t> Bytes(const HeapBlock& block) {
+  return {block.bytes().begin(), block.bytes().end()};
+}
+
+struct DecodeCase {
+  const char* what;
+  HeaderFields header;
+  std::vector<uint8_t> data;
+  std::vector<uint8_t> image;
+};
+
+class PcxDecodeTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(PcxDecodeTest, DecodesToTheImageForm) {
+  const DecodeCase& c = GetParam();
+  testing::FakeMachine m;
+  m.dos.SetFile(kPath, PcxFile(c.header, c.data));
+  std::optional<HeapBlock> picture = DecodePcx(m.dos, m.memory, kPath);
+  ASSERT_TRUE(picture) << c.what;
+  EXPECT_EQ(Bytes(*picture), c.image) << c.what;
+  EXPECT_EQ(m.memory.UsedBytes(), Memory::CostOf(c.image.size())) << "taken from the heap";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PcxDecodeTest,
+    ::testing::Values(DecodeCase{"literal bytes, the extra byte of each line dropped",
+                                 {.xmax = 7, .ymax = 1, .bytes_per_line = 2},
+                                 {0x11, 0x22, 0x33, 0x44},
+                                 Image(8, 2, {0x11, 0x33})},
+                      DecodeCase{"a run carries on into the next row",
+                                 {.xmax = 15, .ymax = 1, .bytes_per_line = 2},
+                                 {0xC3, 0xAA, 0x5F},
+                                 Image(16, 2, {0xAA, 0xAA, 0xAA, 0x5F})},
+                      DecodeCase{"a run of 0 consumes its data byte and adds nothing",
+                                 {.xmax = 15, .ymax = 0, .bytes_per_line = 2},
+                                 {0xC0, 0x55, 0x12, 0x34},
+                                 Image(16, 1, {0x12, 0x34})},
+                      DecodeCase{"a byte of C0h or more stands for itself only inside a run",
+                                 {.xmax = 15, .ymax = 0, .bytes_per_line = 2},
+                                 {0xC1, 0xC7, 0xBF},
+                                 Image(16, 1, {0xC7, 0xBF})},
+                      DecodeCase{"data ending early leaves the rest white",
+                                 {.xmax = 15, .ymax = 1, .bytes_per_line = 2},
+                                 {0x3F},
+                                 Image(16, 2, {0x3F, 0x00, 0x00, 0x00})},
+                      DecodeCase{"a run whose data byte is missing gives white",
+                                 {.xmax = 7, .ymax = 0, .bytes_per_line = 2},
+                                 {0xC5},
+                                 Image(8, 1, {0x00})},
+                      DecodeCase{"no data at all: a white picture",
+                                 {.xmax = 9, .ymax = 1, .bytes_per_line = 2},
+                                 {},
+                                 Image(10, 2, {0, 0, 0, 0})},
+                      DecodeCase{"Xmin not 0: the width runs from Xmin to Xmax",
+                                 {.xmin = 8, .xmax = 23, .ymax = 0, .bytes_per_line = 2},
+                                 {0x81, 0x42},
+                                 Image(16, 1, {0x81, 0x42})},
+                      DecodeCase{"bits kept as decoded, trailing bits of a part byte too",
+                                 {.xmax = 2, .ymax = 0, .bytes_per_line = 2},
+                                 {0xC1, 0xFF, 0x00},
+                                 Image(3, 1, {0xFF})}));
+
+TEST(PcxDecodeTest, PictureWiderAndTallerThanTheScreenIsCutToIt) {
+  // 1001 x 301 pixels: 126 bytes a row. Each file row n is n's low byte
+  // repeated, so the kept part of every row shows which row it came from.
+  std::vector<uint8_t> data;
+  for (int row = 0; row < 301; ++row) {
+    for (int run = 0; run < 2; ++run) data.insert(data.end(), {0xFF, static_cast<uint8_t>(row)});
+    for (int i = 0; i < 126 - 2 * 63; ++i) data.push_back(static_cast<uint8_t>(row));
+  }
+  testing::FakeMachine m;
+  m.dos.SetFile(kPath, PcxFile({.xmax = 1000, .ymax = 300, .bytes_per_line = 126}, data));
+  std::optional<HeapBlock> picture = DecodePcx(m.dos, m.memory, kPath);
+  ASSERT_TRUE(picture);
+  ASSERT_EQ(picture->size(), 8u + 200 * 80);
+  EXPECT_EQ(GetU16(picture->bytes(), image::kWidthOffset), 640);
+  EXPECT_EQ(GetU16(picture->bytes(), image::kHeightOffset), 200);
+  for (int row : {0, 1, 150, 199}) {
+    EXPECT_EQ(picture->bytes()[8 + row * 80], row) << "row " << row;
+    EXPECT_EQ(picture->bytes()[8 + row * 80 + 79], row) << "row " << row;
+  }
+}
+
+TEST(PcxDecodeTest, HugeHeaderGivesAScreenSizedPictureNotA64KBlock) {
+  testing::FakeMachine m;
+  m.dos.SetFile(kPath, PcxFile({.xmax = 65535, .ymax = 65535, .bytes_per_line = 65535}, {0x0F}));
+  std::optional<HeapBlock> picture = DecodePcx(m.dos, m.memory, kPath);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->size(), 8u + 200 * 80);
+  EXPECT_EQ(picture->bytes()[8], 0x0F);
+  EXPECT_EQ(picture->bytes()[9], 0x00);
+}
+
+struct RefusedCase {
+  const char* what;
+  std::vector<uint8_t> file;
+};
+
+class PcxRefusedTest : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(PcxRefusedTest, GivesNoPictureAndTakesNoMemory) {
+  testing::FakeMachine m;
+  m.dos.SetFile(kPath, GetParam().file);
+  EXPECT_FALSE(DecodePcx(m.dos, m.memory, kPath)) << GetParam().what;
+  EXPECT_EQ(m.memory.UsedBytes(), 0u);
+}
+
+std::vector<uint8_t> ShortHeader() {
+  std::vector<uint8_t> file = PcxFile({}, {});
+  file.resize(127);
+  return file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PcxRefusedTest,
+    ::testing::Values(RefusedCase{"header of 127 bytes", ShortHeader()},
+                      RefusedCase{"empty file", {}},
+                      RefusedCase{"8 bits a pixel", PcxFile({.bits_per_pixel = 8}, {0})},
+                      RefusedCase{"4 planes", PcxFile({.planes = 4}, {0})},
+                      RefusedCase{"0 planes", PcxFile({.planes = 0}, {0})},
+                      RefusedCase{"BytesPerLine below the row size",
+                                  PcxFile({.xmax = 23, .bytes_per_line = 2}, {0})},
+                      RefusedCase{"BytesPerLine 0", PcxFile({.bytes_per_line = 0}, {0})},
+                      RefusedCase{"Xmax below Xmin", PcxFile({.xmin = 9, .xmax = 8}, {0})}));
+
+TEST(PcxDecodeTest, MissingFileOrNoMemoryGivesNoPicture) {
+  testing::FakeMachine m;
+  EXPECT_FALSE(DecodePcx(m.dos, m.memory, "c:\\nothere.pcx"));
+
+  Memory small(100);
+  m.dos.SetFile(kPath, PcxFile({.xmax = 639, .ymax = 199, .bytes_per_line = 80}, {}));
+  EXPECT_FALSE(DecodePcx(m.dos, small, kPath));
+  EXPECT_EQ(small.UsedBytes(), 0u);
+}
+
+TEST(PcxEncodeTest, WritesHeaderFieldsAndRowRuns) {
+  // 9 x 2 pixels: 2 bytes a row, kept even. Row 0 is C5h then 80h, row 1 white.
+  const std::vector<uint8_t> file = EncodePcx(Image(9, 2, {0xC5, 0x80, 0x00, 0x00}));
+  ASSERT_EQ(file.size(), 128u + 5);
+  EXPECT_EQ(file[0], 0x0A);
+  EXPECT_EQ(file[2], 1) << "run-length encoding";
+  EXPECT_EQ(file[pcx::kBitsPerPixelOffset], 1);
+  EXPECT_EQ(file[pcx::kPlanesOffset], 1);
+  EXPECT_EQ(GetU16(file, pcx::kXminOffset), 0);
+  EXPECT_EQ(GetU16(file, pcx::kXmaxOffset), 8);
+  EXPECT_EQ(GetU16(file, pcx::kYmaxOffset), 1);
+  EXPECT_EQ(GetU16(file, pcx::kBytesPerLineOffset), 2);
+  const std::vector<uint8_t> data(file.begin() + 128, file.end());
+  EXPECT_EQ(data, (std::vector<uint8_t>{0xC1, 0xC5, 0x80, 0xC2, 0x00}));
+}
+
+TEST(PcxEncodeTest, WhatTheWriterWritesTheDecoderReadsBack) {
+  // 640 x 3: long runs (more than 63 bytes), bytes of C0h and above, odd bits.
+  std::vector<uint8_t> rows(3 * 80, 0x00);
+  for (int i = 0; i < 80; ++i) rows[i] = 0xFF;
+  for (int i = 0; i < 80; ++i) rows[80 + i] = static_cast<uint8_t>(0xC0 + i % 3);
+  for (int i = 0; i < 80; i += 7) rows[160 + i] = 0x81;
+  const std::vector<uint8_t> image = Image(640, 3, rows);
+  testing::FakeMachine m;
+  m.dos.SetFile(kPath, EncodePcx(image));
+  std::optional<HeapBlock> picture = DecodePcx(m.dos, m.memory, kPath);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(Bytes(*picture), image);
+}
+
+}  // namespace
+}  // namespace qel
