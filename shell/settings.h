@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "palmtop/dos.h"
+
 namespace qel {
 
 inline constexpr const char* kSettingsPath = "c:\\_dat\\applst.env";
@@ -29,6 +31,32 @@ struct ShellSettings {
   uint16_t smallNames = 1;
   int16_t savedZoom = 3;
   uint16_t freshStart = 1;
+
+  bool operator==(const ShellSettings&) const = default;
 };
+
+struct Launcher;
+
+// Reads the settings file over `settings`. Lines are taken by position, not by
+// key; a missing file, a missing line or a value that cannot be read leaves the
+// field as it was, so the caller's defaults stand. Texts longer than their
+// field are cut to it.
+void LoadSettings(Dos& dos, ShellSettings& settings);
+void LoadSettings(Launcher& launcher);
+
+// Writes all 13 lines anew. A file that cannot be created is not reported: the
+// next start simply reads what is there.
+void SaveSettings(Dos& dos, const ShellSettings& settings);
+void SaveSettings(Launcher& launcher);
+
+// The settings file's text for `settings`, CR LF line ends.
+std::string SettingsText(const ShellSettings& settings);
+
+// Brings `selection` and `firstVisible` into range for a list of `count`
+// applications before the grid is drawn: a selection outside the list (or
+// negative) starts again at 0 on the first page; otherwise `firstVisible`
+// becomes a multiple of 8 no greater than `selection`, moved the least
+// distance that puts the selection on the 24-cell page.
+void BringSelectionIntoRange(ShellSettings& settings, int count);
 
 }  // namespace qel

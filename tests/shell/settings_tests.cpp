@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/settings.h"
+#include "tests/support/fake_machine.h"
+
+namespace qel {
+namespace {
+
+using testing::FakeDos;
+
+constexpr const char* kFreshStartFile =
+    "OWNER: \r\n"
+    "TITLE: \r\n"
+    "COMPANY: \r\n"
+    "ICONS: a:\\system\\icons\\\r\n"
+    "TOPCARD: d:\\_sys\\topcard.pcx\r\n"
+    "0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n129\r\n0\r\n";
+
+TEST(SaveSettings, FreshStartWritesTheExactBytes) {
+  FakeDos dos;
+  dos.AddDirectory("c:\\_dat");
+  ShellSettings settings;
+  settings.savedZoom = 0x81;
+  settings.freshStart = 0;
+  SaveSettings(dos, settings);
+  EXPECT_EQ(dos.FileText("c:\\_dat\\applst.env"), kFreshStartFile);
+}
+
+TEST(SaveSettings, CutsAnOldLongerFile) {
+  FakeDos dos;
+  dos.SetFile("c:\\_dat\\applst.env", std::string(2000, 'x'));
+  ShellSettings settings;
+  settings.savedZoom = 0x81;
+  settings.freshStart = 0;
+  SaveSettings(dos, settings);
+  EXPECT_EQ(dos.FileText("c:\\_dat\\applst.env"), kFreshStartFile);
+}
+
+TEST(SaveSettings, WritesSignedFieldsAsTheirUnsignedWord) {
+  FakeDos dos;
+  dos.AddDirectory("c:\\_dat");
+  ShellSettings settings;
+  settings.selection = -1;
+  settings.firstVisible = -8;
+  SaveSettings(dos, settings);
+  const std::string text = dos.FileText("c:\\_dat\\applst.env");
+  EXPECT_NE(text.find("\r\n65535\r\n65528\r\n"), std::string::npos) << text;
+}
+
+TEST(SaveSettings, WithoutTheFolderWritesNothing) {
+  FakeDos dos;  // no c:\_dat
+  SaveSettings(dos, ShellSettings{});
+  EXPECT_FALSE(dos.HasFile("c:\\_dat\\applst.env"));
+}
+
+TEST(Settings, EveryFieldSurvivesASaveAndALoad) {
+  FakeDos dos;
+  dos.AddDirectory("c:\\_dat");
+  ShellSettings saved;
+  saved.owner = "Ada Lovelace";
+  saved.ownerTitle = "  12 Engine Row  ";
+  saved.ownerCompany = "555-0100";
+  saved.iconDirectory = "c:\\icons\\";
+  saved.topCardPath = "c:\\pics\\me.pcx";
+  saved.selection = -3;
+  saved.firstVisible = 40;
+  saved.skipTopCard = 1;
+  saved.pauseOnReturn = 1;
+  saved.showTopCard = 1;
+  saved.smallNames = 0;
+  saved.savedZoom = 0x85;
+  saved.freshStart = 0;
+  SaveSettings(dos, saved);
+  ShellSettings loaded;
+  LoadSettings(dos, loaded);
+  // Blanks before a value are skipped on reading, the ones after it stay.
+  saved.ownerTitle = "12 Engine Row  ";
+  EXPECT_EQ(loaded, saved);
+}
+
+TEST(LoadSettings, MissingFileChangesNothing) {
+  FakeDos dos;
+  ShellSettings settings;
+  settings.owner = "kept";
+  LoadSettings(dos, settings);
+  ShellSettings expected;
+  expected.owner = "kept";
+  EXPECT_EQ(settings, expected);
+}
+
+// A hand-edited or cut-short file, and the settings it gives over the defaults.
+struct HandEditedCase {
+  const char* name;
+  std::string file;
+  ShellSettings expected;
+};
+
+ShellSettings With(void (*change)(ShellSettings&)) {
+  ShellSettings settings;
+  change(settings);
+  return settings;
+}
+
+const std::string kTexts =
+    "OWNER: Ann\r\nTITLE: Road 1\r\nCOMPANY: Co\r\nICONS: c:\\i\\\r\nTOPCARD: c:\\t.pcx\r\n";
+void SetTexts(ShellSettings& s) {
+  s.owner = "Ann";
+  s.ownerTitle = "Road 1";
+  s.ownerCompany = "Co";
+  s.iconDirectory = "c:\\i\\";
+  s.topCardPath = "c:\\t.pcx";
+}
+
+std::vector<HandEditedCase> HandEditedCases() {
+  return {
+      {"EndsAfterLine7", kTexts + "30\r\n24\r\n", With([](ShellSettings& s) {
+         SetTexts(s);
+         s.selection = 30;
+         s.firstVisible = 24;
+       })},
+      {"EndsAfterLine7WithoutLineEnd", kTexts + "30\r\n24", With([](ShellSettings& s) {
+         SetTexts(s);
+         s.selection = 30;
+         s.firstVisible = 24;
+       })},
+      {"EndsInsideTheTexts", "OWNER: Ann\r\nTITLE: Road 1\r\n", With([](ShellSettings& s) {
+         s.owner = "Ann";
+         s.ownerTitle = "Road 1";
+       })},
+      {"EmptyTopCardKeepsTheDefault", "OWNER: \r\nTITLE: \r\nCOMPANY: \r\nICONS: \r\nTOPCARD: \r\n",
+       ShellSettings{}},
+      {"KeyAloneKeepsTheValue", "OWNER:\r\nTITLE:   \r\nCOMPANY:\r\nICONS:\r\nTOPCARD:\r\n",
+       ShellSettings{}},
+      {"BlanksBeforeAValueSkippedAfterItKept", "OWNER:    Ann  \r\nTITLE:\t\tx y \r\n",
+       With([](ShellSettings& s) {
+         s.owner = "Ann  ";
+         s.ownerTitle = "x y ";
+       })},
+      {"KeysAreNotCompared", "TOPCARD: first\r\nWHATEVER second\r\n", With([](ShellSettings& s) {
+         s.owner = "first";
+         s.ownerTitle = "second";
+       })},
+      {"LettersInANumberStopTheNumbers", kTexts + "5\r\n0\r\n1x\r\n1\r\n1\r\n0\r\n133\r\n0\r\n",
+       With([](ShellSettings& s) {
+         SetTexts(s);
+         s.selection = 5;
+       })},
+      {"EmptyNumberLineStopsTheNumbers", kTexts + "5\r\n\r\n1\r\n", With([](ShellSettings& s) {
+         SetTexts(s);
+         s.selection = 5;
+       })},
+      {"NumbersWithSignsAndBlanks", kTexts + " -1 \r\n+16\r\n1\r\n1\r\n1\r\n0\r\n65535\r\n0\r\n",
+       With([](ShellSettings& s) {
+         SetTexts(s);
+         s.selection = -1;
+         s.firstVisible = 16;
+         s.skipTopCard = 1;
+         s.pauseOnReturn = 1;
+         s.showTopCard = 1;
+         s.smallNames = 0;
+         s.savedZoom = -1;
+         s.freshStart = 0;
+       })},
+      {"NumberBeyondSixteenBitsStops", kTexts + "70000\r\n8\r\n",
+       With([](ShellSettings& s) { SetTexts(s); })},
+      {"LineFeedAloneEndsALine",
+       "OWNER: Ann\nTITLE: Road 1\nCOMPANY: Co\nICONS: c:\\i\\\n"
+       "TOPCARD: c:\\t.pcx\n7\n0\n",
+       With([](ShellSettings& s) {
+         SetTexts(s);
+         s.selection = 7;
+       })},
+      {"CtrlZEndsTheFile",
+       kTexts + "7\r\n\x1A"
+                "8\r\n",
+       With([](ShellSettings& s) {
+         SetTexts(s);
+         s.selection = 7;
+       })},
+      {"OverlongTextsAreCutToTheirFields",
+       "OWNER: " + std::string(70, 'o') + "\r\nTITLE: " + std::string(200, 't') +
+           "\r\nCOMPANY: c\r\nICONS: " + std::string(100, 'i') +
+           "\r\nTOPCARD: " + std::string(600, 'p') + "\r\n9\r\n",
+       With([](ShellSettings& s) {
+         s.owner = std::string(59, 'o');
+         s.ownerTitle = std::string(59, 't');
+         s.ownerCompany = "c";
+         s.iconDirectory = std::string(79, 'i');
+         s.topCardPath = std::string(79, 'p');
+         s.selection = 9;
+       })},
+  };
+}
+
+class LoadSettingsHandEdited : public ::testing::TestWithParam<HandEditedCase> {};
+
+TEST_P(LoadSettingsHandEdited, TakesWhatItCanReadAndKeepsTheRest) {
+  FakeDos dos;
+  dos.SetFile("c:\\_dat\\applst.env", GetParam().file);
+  ShellSettings settings;
+  LoadSettings(dos, settings);
+  EXPECT_EQ(settings, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadSettingsHandEdited, ::testing::ValuesIn(HandEditedCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SaveSettings, AnEmptyTopCardLineWritesTheDefaultBack) {
+  FakeDos dos;
+  dos.SetFile("c:\\_dat\\applst.env",
+              "OWNER: \r\nTITLE: \r\nCOMPANY: \r\nICONS: \r\nTOPCARD: \r\n");
+  ShellSettings settings;
+  LoadSettings(dos, settings);
+  SaveSettings(dos, settings);
+  EXPECT_NE(dos.FileText("c:\\_dat\\applst.env").find("TOPCARD: d:\\_sys\\topcard.pcx\r\n"),
+            std::string::npos);
+}
+
+struct RangeCase {
+  int selection, firstVisible, count;
+  int expected_selection, expected_firstVisible;
+};
+
+class BringSelectionIntoRangeTest : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(BringSelectionIntoRangeTest, LeavesTheSelectionOnTheDrawnPage) {
+  const RangeCase& c = GetParam();
+  ShellSettings settings;
+  settings.selection = static_cast<int16_t>(c.selection);
+  settings.firstVisible = static_cast<int16_t>(c.firstVisible);
+  BringSelectionIntoRange(settings, c.count);
+  EXPECT_EQ(settings.selection, c.expected_selection);
+  EXPECT_EQ(settings.firstVisible, c.expected_firstVisible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BringSelectionIntoRangeTest,
+    ::testing::Values(RangeCase{5, 0, 30, 5, 0},         // already in range
+                      RangeCase{29, 24, 30, 29, 24},     // last page
+                      RangeCase{30, 24, 30, 0, 0},       // at the count
+                      RangeCase{30, 24, 20, 0, 0},       // beyond the count
+                      RangeCase{0, 0, 0, 0, 0},          // empty list
+                      RangeCase{3, 8, 0, 0, 0},          // empty list, stale values
+                      RangeCase{-1, 0, 30, 0, 0},        // negative selection
+                      RangeCase{10, -8, 30, 10, 0},      // negative first row
+                      RangeCase{10, 5, 30, 10, 0},       // not a multiple of 8
+                      RangeCase{20, 13, 30, 20, 8},      // rounded down, still shows 20
+                      RangeCase{9, 16, 30, 9, 8},        // page above the selection
+                      RangeCase{60, 0, 100, 60, 40},     // page far below: selection on row 3
+                      RangeCase{119, 96, 120, 119, 96},  // last cell of a full list
+                      RangeCase{40, 17, 100, 40, 24}));  // rounded down, then moved a row
+
+}  // namespace
+}  // namespace qel
