@@ -1,0 +1,44 @@
+#include "host/dos_path.h"
+
+namespace qel {
+
+int DriveOfLetter(char letter) {
+  if (letter >= 'a' && letter <= 'z') return letter - 'a';
+  if (letter >= 'A' && letter <= 'Z') return letter - 'A';
+  return -1;
+}
+
+std::optional<DosPath> ParseDosPath(std::string_view path, int current_drive,
+                                    const DriveDirectories& current_directories) {
+  DosPath result;
+  result.drive = current_drive;
+  if (path.size() >= 2 && path[1] == ':') {
+    result.drive = DriveOfLetter(path[0]);
+    if (result.drive < 0) return std::nullopt;
+    path.remove_prefix(2);
+  }
+  const bool from_root = !path.empty() && (path[0] == '\\' || path[0] == '/');
+  if (!from_root) result.names = current_directories[static_cast<size_t>(result.drive)];
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view name = path.substr(start, end - start);
+    if (name == "..") {
+      if (!result.names.empty()) result.names.pop_back();
+    } else if (!name.empty() && name != ".") {
+      result.names.emplace_back(name);
+    }
+    start = end + 1;
+  }
+  return result;
+}
+
+std::string FormatDosDirectory(const std::vector<std::string>& names) {
+  if (names.empty()) return "\\";
+  std::string text;
+  for (const std::string& name : names) text += "\\" + name;
+  return text;
+}
+
+}  // namespace qel

@@ -1,0 +1,60 @@
+#pragma once
+// DOS on the host: drives are the folders under the palmtop root (see
+// DriveFolders), handles are host file descriptors the process opened, and
+// exec replaces the process as DOS's load-and-run does for QEL.
+
+#include <set>
+#include <string>
+
+#include "host/dos_path.h"
+#include "host/drive_folders.h"
+#include "palmtop/dos.h"
+
+namespace qel {
+
+class HostDos : public Dos {
+ public:
+  // Starts on the drive and directory of the host working directory when it
+  // lies inside a drive folder, else on C:\.
+  explicit HostDos(const std::string& root);
+  ~HostDos() override;
+  HostDos(const HostDos&) = delete;
+  HostDos& operator=(const HostDos&) = delete;
+
+  int Open(std::string_view path, OpenMode mode) override;
+  int Create(std::string_view path) override;
+  int Read(int handle, std::span<uint8_t> buffer) override;
+  int Write(int handle, std::span<const uint8_t> data) override;
+  bool Close(int handle) override;
+  bool Rename(std::string_view from, std::string_view to) override;
+  bool Delete(std::string_view path) override;
+  bool ReplaceFile(std::string_view from, std::string_view to) override;
+  bool FindFirst(std::string_view pattern, uint8_t attributes, FindState& state) override;
+  bool FindNext(FindState& state) override;
+  int CurrentDrive() override { return current_drive_; }
+  bool SelectDrive(int drive) override;
+  bool DriveExists(int drive) override;
+  std::string CurrentDirectory(int drive) override;
+  bool ChangeDirectory(std::string_view path) override;
+  std::optional<DiskFree> FreeSpace(int drive) override;
+  bool SetCriticalErrorsFail(bool fail_quietly) override;
+  void Exec(std::string_view program, const std::vector<std::string>& arguments,
+            std::string_view command_tail) override;
+
+  // The existing host file or directory a DOS path names.
+  std::optional<std::string> HostPathOf(std::string_view path) const;
+  bool critical_errors_fail() const { return critical_errors_fail_; }
+
+ private:
+  std::optional<HostEntry> FindExisting(std::string_view path) const;
+  std::optional<HostEntry> FindForCreate(std::string_view path) const;
+  int Adopt(int fd);
+
+  DriveFolders folders_;
+  int current_drive_ = 2;
+  DriveDirectories directories_;
+  std::set<int> handles_;
+  bool critical_errors_fail_ = false;
+};
+
+}  // namespace qel
