@@ -1,0 +1,40 @@
+#pragma once
+// QELCNV's main sequence: reads a 2.2 list file whole, converts every record
+// in memory and only then replaces the file, keeping the old one as backup.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "palmtop/console.h"
+#include "palmtop/dos.h"
+#include "palmtop/memory.h"
+
+namespace qel {
+
+inline constexpr std::string_view kDefaultLegacyListPath = "c:\\_dat\\applst.dat";
+// The path lives in a 100-byte buffer on the palmtop.
+inline constexpr size_t kMaxLegacyListPathLength = 99;
+
+// Exit statuses. DOS batch files test them with IF ERRORLEVEL.
+namespace converter_status {
+inline constexpr int kConverted = 0;
+// The path argument is longer than 99 characters; nothing was touched.
+inline constexpr int kPathTooLong = 1;
+// The new list could not be created, written or moved into place; the old
+// file was kept (message on standard error says where it is).
+inline constexpr int kNotWritten = 2;
+// Out of memory, before any file was touched.
+inline constexpr int kOutOfMemory = 99;
+// No 2.2 list file at the path (missing, already converted, or damaged);
+// the file is untouched.
+inline constexpr int kNotConverted = 254;
+}  // namespace converter_status
+
+// `arguments` holds the command line with the program name first; the
+// second entry, when present, is the list file to convert. Messages go to
+// standard error. Returns the exit status (a fatal stop gives 99).
+int RunConverter(Dos& dos, Memory& memory, Console& console,
+                 const std::vector<std::string>& arguments);
+
+}  // namespace qel
