@@ -1,7 +1,9 @@
 #pragma once
 // Drawing into the 640 x 200 framebuffer with the toolkit's current colour,
 // drawing rule and font. Rectangles take two inclusive corners; everything is
-// clipped to the screen.
+// clipped to the screen. Replace sets each pixel drawn to the colour;
+// exclusive or combines it with the colour (colour 1 inverts, colour 0 leaves
+// it); the glyph rule sets only the pixels a shape or glyph inks.
 
 #include <cstdint>
 #include <span>

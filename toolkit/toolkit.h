@@ -3,6 +3,7 @@
 // from, the drawing state, and the label set shown in the function-key row.
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "palmtop/machine.h"
@@ -43,6 +44,11 @@ class Toolkit {
   Graphics gfx_;
   LabelSet labels_{};
 };
+
+// The date and time as the title bar shows them: "Sat Dec 12, 2026  9:30am".
+std::string FormatClock(const DateTime& now);
+// The left edge of a label box in the function-key row, 0 for F1.
+int LabelBoxX(int index);
 
 // Text mode, "Fatal error: <message>\n" on standard error, and the end of the
 // program with `code`.

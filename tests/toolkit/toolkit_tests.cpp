@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/fake_machine.h"
+#include "toolkit/hotkey_text.h"
+#include "toolkit/toolkit.h"
+
+namespace qel {
+namespace {
+
+using testing::FakeMachine;
+
+bool RegionEquals(const Framebuffer& a, const Framebuffer& b, int x0, int y0, int x1, int y1) {
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      if (a.Get(x, y) != b.Get(x, y)) return false;
+    }
+  }
+  return true;
+}
+
+bool AllBlack(const Framebuffer& frame, int x0, int y0, int x1, int y1) {
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      if (!frame.Get(x, y)) return false;
+    }
+  }
+  return true;
+}
+
+TEST(ToolkitTest, StartGraphicsChecksThePalmtopAndClearsTheScreen) {
+  FakeMachine fake;
+  Toolkit toolkit(fake.machine);
+  fake.screen.frame.bits.fill(0xFF);
+  EXPECT_TRUE(toolkit.StartGraphics());
+  EXPECT_EQ(fake.palmtop.log,
+            (std::vector<std::string>{"graphics_check ok", "machine_type 200lx"}));
+  EXPECT_TRUE(fake.screen.graphics);
+  EXPECT_EQ(fake.screen.frame, Framebuffer{});
+  toolkit.EndGraphics();
+  EXPECT_FALSE(fake.screen.graphics);
+}
+
+TEST(ToolkitTest, StartGraphicsFailsWithoutTheGraphicsService) {
+  FakeMachine fake;
+  fake.palmtop.graphics = false;
+  Toolkit toolkit(fake.machine);
+  EXPECT_FALSE(toolkit.StartGraphics());
+  EXPECT_EQ(fake.palmtop.log, (std::vector<std::string>{"graphics_check fail"}));
+  EXPECT_EQ(fake.screen.opened, 0);
+}
+
+TEST(ToolkitTest, BellAndKeys) {
+  FakeMachine fake;
+  Toolkit toolkit(fake.machine);
+  fake.keys.Push(key::kF3);
+  toolkit.Bell();
+  EXPECT_EQ(fake.console.out, "\a");
+  EXPECT_EQ(toolkit.ReadKey(), key::kF3);
+  EXPECT_EQ(toolkit.ReadKey(), key::kEsc);
+}
+
+TEST(ToolkitTest, FatalExitLeavesGraphicsAndStopsWithTheCode) {
+  FakeMachine fake;
+  Toolkit toolkit(fake.machine);
+  toolkit.StartGraphics();
+  try {
+    FatalExit(toolkit, "\a\nINIT: Failed to initialize QEL.\n", 99);
+    FAIL() << "FatalExit returned";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 99);
+  }
+  EXPECT_FALSE(fake.screen.graphics);
+  EXPECT_EQ(fake.console.err, "Fatal error: \a\nINIT: Failed to initialize QEL.\n\n");
+}
+
+TEST(FormatClockTest, PalmtopDateAndTime) {
+  const std::pair<DateTime, std::string_view> cases[] = {
+      {{2026, 12, 12, 9, 30}, "Sat Dec 12, 2026  9:30am"},
+      {{2000, 1, 1, 0, 5}, "Sat Jan 1, 2000 12:05am"},
+      {{2024, 2, 29, 12, 0}, "Thu Feb 29, 2024 12:00pm"},
+      {{1999, 7, 4, 23, 59}, "Sun Jul 4, 1999 11:59pm"},
+  };
+  for (const auto& [when, text] : cases) EXPECT_EQ(FormatClock(when), text);
+}
+
+TEST(ToolkitTest, TitleBarIsABlackBandWithTitleAndClockToX637) {
+  FakeMachine fake;
+  Toolkit toolkit(fake.machine);
+  toolkit.gfx().SetFont(kFont10x11);
+  toolkit.DrawTitleBar("QEL Vr.2.4 - HP200LX Tavolette.");
+  EXPECT_EQ(toolkit.gfx().font(), kFont10x11);  // the caller's state is kept
+  EXPECT_EQ(toolkit.gfx().rule(), Rule::kReplace);
+  EXPECT_EQ(toolkit.gfx().color(), 1);
+
+  const Framebuffer& frame = fake.screen.frame;
+  EXPECT_TRUE(AllBlack(frame, 0, 0, 639, 0));
+  EXPECT_TRUE(AllBlack(frame, 0, 9, 639, 9));
+  EXPECT_TRUE(AllBlack(frame, 638, 0, 639, 9));
+  for (int x = 0; x < 640; ++x) EXPECT_FALSE(frame.Get(x, 10)) << x;
+
+  // White 8 x 8 text on black from (0, 1), and the clock's last cell ending at 637.
+  Framebuffer expected;
+  Graphics reference(expected);
+  reference.FillRectangle(0, 0, 639, 9);
+  reference.SetColor(0);
+  reference.SetRule(Rule::kGlyph);
+  reference.SetFont(kFont8x8);
+  reference.Text(0, 1, "QEL Vr.2.4 - HP200LX Tavolette.");
+  const std::string clock = "Sat Dec 12, 2026  9:30am";
+  reference.Text(638 - 8 * static_cast<int>(clock.size()), 1, clock);
+  EXPECT_TRUE(RegionEquals(frame, expected, 0, 0, 639, 9));
+  EXPECT_FALSE(AllBlack(frame, 630, 1, 637, 8));  // the "m" is in the last cell
+}
+
+TEST(ToolkitTest, LabelBarBoxesHaveTheirFixedPlaces) {
+  FakeMachine fake;
+  Toolkit toolkit(fake.machine);
+  toolkit.ShowLabels({});
+  const int starts[] = {31, 91, 151, 211, 275, 335, 395, 455, 519, 579};
+  const Framebuffer& frame = fake.screen.frame;
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(LabelBoxX(i), starts[i]);
+    EXPECT_TRUE(AllBlack(frame, starts[i], 190, starts[i] + 57, 199)) << i;
+    for (int y = 190; y <= 199; ++y) {
+      EXPECT_FALSE(frame.Get(starts[i] - 1, y));
+      EXPECT_FALSE(frame.Get(starts[i] + 58, y));
+    }
+  }
+  int black = 0;
+  for (int y = 188; y < 200; ++y) {
+    for (int x = 0; x < 640; ++x) black += frame.Get(x, y);
+  }
+  EXPECT_EQ(black, 10 * 58 * 10);
+}
+
+TEST(ToolkitTest, LabelsAreCentredInWhite8x8AtRow191) {
+  FakeMachine fake;
+  Toolkit toolkit(fake.machine);
+  fake.screen.frame.bits.fill(0xFF);  // whatever stood there before
+  const LabelSet labels = {"Help", "Add", "", "Delete", "", "", "", "TopCard", "Cancel", "O.K."};
+  toolkit.ShowLabels(labels);
+  EXPECT_EQ(toolkit.labels(), labels);
+  const Framebuffer& frame = fake.screen.frame;
+  for (int i = 0; i < 10; ++i) {
+    const int box = LabelBoxX(i);
+    Framebuffer expected;
+    Graphics reference(expected);
+    reference.FillRectangle(box, 190, box + 57, 199);
+    reference.SetColor(0);
+    reference.SetRule(Rule::kGlyph);
+    reference.SetFont(kFont8x8);
+    const int length = static_cast<int>(labels[i].size());
+    reference.Text(box + (57 - 8 * length) / 2, 191, labels[i]);
+    EXPECT_TRUE(RegionEquals(frame, expected, box - 1, 190, box + 58, 199)) << i;
+    EXPECT_EQ(AllBlack(frame, box, 190, box + 57, 199), labels[i].empty()) << i;
+  }
+  EXPECT_FALSE(frame.Get(0, 195));  // the row is cleared between the boxes
+  EXPECT_FALSE(frame.Get(639, 199));
+}
+
+}  // namespace
+}  // namespace qel

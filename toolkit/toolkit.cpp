@@ -1,0 +1,127 @@
+#include "toolkit/toolkit.h"
+
+#include <cstdio>
+#include <string>
+
+#include "toolkit/hotkey_text.h"
+
+namespace qel {
+namespace {
+
+constexpr int kTitleBarBottom = 9;
+constexpr int kTitleTextY = 1;
+constexpr int kClockRightEdge = 637;
+constexpr int kLabelBarTop = 190;
+constexpr int kLabelBarBottom = 199;
+constexpr int kLabelTextY = 191;
+constexpr int kLabelBoxWidth = 58;
+
+// Day of the week, 0 = Sunday, for a date of the Gregorian calendar.
+int DayOfWeek(int year, int month, int day) {
+  static constexpr int kMonthOffset[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+  if (month < 3) --year;
+  return (year + year / 4 - year / 100 + year / 400 + kMonthOffset[(month + 11) % 12] + day) % 7;
+}
+
+// The caller's colour, rule and font, put back when the drawing is done.
+class SavedDrawingState {
+ public:
+  explicit SavedDrawingState(Graphics& gfx)
+      : gfx_(gfx), color_(gfx.color()), rule_(gfx.rule()), font_(gfx.font()) {}
+  ~SavedDrawingState() {
+    gfx_.SetColor(color_);
+    gfx_.SetRule(rule_);
+    gfx_.SetFont(font_);
+  }
+
+ private:
+  Graphics& gfx_;
+  int color_;
+  Rule rule_;
+  FontCode font_;
+};
+
+}  // namespace
+
+// The palmtop shows the date and time as "Sat Dec 12, 2026  9:30am".
+std::string FormatClock(const DateTime& now) {
+  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const int month = now.month >= 1 && now.month <= 12 ? now.month : 1;
+  const int hour12 = now.hour % 12 == 0 ? 12 : now.hour % 12;
+  char text[48];
+  std::snprintf(text, sizeof text, "%s %s %d, %d %2d:%02d%s",
+                kDays[DayOfWeek(now.year, month, now.day)], kMonths[month - 1], now.day, now.year,
+                hour12, now.minute, now.hour < 12 ? "am" : "pm");
+  return text;
+}
+
+int LabelBoxX(int index) {
+  return 31 + 60 * index + 4 * (index / 4);
+}
+
+bool Toolkit::StartGraphics() {
+  if (!machine_.palmtop.GraphicsCheck()) return false;
+  machine_.palmtop.GetMachineType();
+  machine_.screen.OpenGraphics();
+  machine_.screen.Frame().Clear();
+  return true;
+}
+
+void Toolkit::EndGraphics() {
+  machine_.screen.CloseGraphics();
+}
+
+KeyCode Toolkit::ReadKey() {
+  return machine_.keyboard.ReadKey();
+}
+
+void Toolkit::Bell() {
+  machine_.console.Out("\a");
+  machine_.console.Flush();
+}
+
+void Toolkit::DrawTitleBar(std::string_view title) {
+  SavedDrawingState saved(gfx_);
+  gfx_.SetColor(1);
+  gfx_.SetRule(Rule::kReplace);
+  gfx_.FillRectangle(0, 0, Framebuffer::kWidth - 1, kTitleBarBottom);
+  gfx_.SetColor(0);
+  gfx_.SetRule(Rule::kGlyph);
+  gfx_.SetFont(kFont8x8);
+  gfx_.Text(0, kTitleTextY, title);
+  const std::string clock = FormatClock(machine_.clock.Now());
+  gfx_.Text(kClockRightEdge + 1 - 8 * static_cast<int>(clock.size()), kTitleTextY, clock);
+}
+
+void Toolkit::ShowLabels(const LabelSet& labels) {
+  labels_ = labels;
+  SavedDrawingState saved(gfx_);
+  gfx_.SetRule(Rule::kReplace);
+  gfx_.SetColor(0);
+  gfx_.FillRectangle(0, kLabelBarTop, Framebuffer::kWidth - 1, kLabelBarBottom);
+  for (int i = 0; i < static_cast<int>(labels.size()); ++i) {
+    const int box_x = LabelBoxX(i);
+    gfx_.SetColor(1);
+    gfx_.SetRule(Rule::kReplace);
+    gfx_.FillRectangle(box_x, kLabelBarTop, box_x + kLabelBoxWidth - 1, kLabelBarBottom);
+    if (labels[i].empty()) continue;
+    gfx_.SetColor(0);
+    gfx_.SetRule(Rule::kGlyph);
+    const int text_x = box_x + (57 - 8 * LabelLength(labels[i])) / 2;
+    DrawHotkeyText(gfx_, text_x, kLabelTextY, Rule::kGlyph, kFont8x8, labels[i]);
+  }
+}
+
+void FatalExit(Toolkit& toolkit, std::string_view message, int code) {
+  toolkit.EndGraphics();
+  Console& console = toolkit.machine().console;
+  console.Err("Fatal error: ");
+  console.Err(message);
+  console.Err("\n");
+  console.Flush();
+  throw ProgramExit{code};
+}
+
+}  // namespace qel
