@@ -1,0 +1,119 @@
+#include "shell/main_screen.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "applist/icon_image.h"
+#include "toolkit/hotkey_text.h"
+
+namespace qel {
+
+const LabelSet kMainLabels = {"Help",    "Add",   "Edit",    "Delete", "Open",
+                              "OpenArg", "Order", "TopCard", "PageUp", "PageDn"};
+const LabelSet kConfirmLabels = {"", "", "", "", "", "", "", "", "Cancel", "O.K."};
+const LabelSet kBrowseLabels = {"", "", "", "", "", "", "", "Browse", "Cancel", "O.K."};
+
+namespace {
+
+// The icon grid: 8 x 3 cells of 78 x 59 pixels from (10, 11), no gaps.
+constexpr int kColumns = 8;
+constexpr int kRows = 3;
+constexpr int kCellsPerPage = kColumns * kRows;
+constexpr int kGridLeft = 10;
+constexpr int kGridTop = 11;
+constexpr int kCellWidth_px = 78;
+constexpr int kCellHeight_px = 59;
+constexpr int kIconDx = 16;
+constexpr int kIconDy = 2;
+constexpr int kNameDx = 5;
+constexpr int kNameLine1Dy = 35;
+constexpr int kNameLine2Dy = 46;
+constexpr int kSmallNameShift_px = 5;  // the narrower font is moved right to sit centred
+constexpr int kNameChars = 7;          // visible characters on the first line
+
+struct CellOrigin {
+  int x0;
+  int y0;
+};
+
+bool OnPage(const Launcher& launcher, int index) {
+  const int first = launcher.settings.firstVisible;
+  return index >= first && index < first + kCellsPerPage;
+}
+
+CellOrigin OriginOf(const Launcher& launcher, int index) {
+  const int offset = index - launcher.settings.firstVisible;
+  return {kGridLeft + kCellWidth_px * (offset % kColumns),
+          kGridTop + kCellHeight_px * (offset / kColumns)};
+}
+
+// The name in two lines: the first holds seven visible characters (eight
+// bytes when a hotkey mark is among them), the second whatever follows.
+void DrawName(Graphics& gfx, int x, int y0, FontCode font, std::string_view name) {
+  const size_t k = name.find('&') == std::string_view::npos ? kNameChars : kNameChars + 1;
+  const std::string_view first = name.substr(0, std::min(k, name.size()));
+  if (LabelLength(name) > kNameChars) {
+    DrawHotkeyText(gfx, x, y0 + kNameLine2Dy, Rule::kGlyph, font, name.substr(first.size()));
+  }
+  if (LabelLength(first) > 0) {
+    DrawHotkeyText(gfx, x, y0 + kNameLine1Dy, Rule::kGlyph, font, first);
+  }
+}
+
+}  // namespace
+
+void DrawGrid(Launcher& launcher) {
+  for (int row = 0; row < kRows; ++row) {
+    for (int col = 0; col < kColumns; ++col) {
+      DrawCell(launcher, launcher.settings.firstVisible + kColumns * row + col);
+    }
+  }
+}
+
+int DrawCell(Launcher& launcher, int index) {
+  // A cell off the page has no place in the grid; drawing it would land
+  // outside the grid.
+  if (!OnPage(launcher, index)) return 0;
+  Graphics& gfx = launcher.toolkit.gfx();
+  const auto [x0, y0] = OriginOf(launcher, index);
+  gfx.SetColor(0);
+  gfx.SetRule(Rule::kReplace);
+  gfx.FillRectangle(x0, y0, x0 + kCellWidth_px - 1, y0 + kCellHeight_px - 1);
+  gfx.SetColor(1);
+  if (index < 0 || index >= launcher.list.count) return 0;
+
+  const AppRecord& app = launcher.list.at(index);
+  gfx.PutImage(x0 + kIconDx, y0 + kIconDy,
+               app.hasIcon() ? app.icon() : std::span<const uint8_t>(DefaultIcon()));
+  const bool small = launcher.settings.smallNames == 1;
+  const FontCode font = small ? kFont8x8 : kFont10x11;
+  const int d = small ? kSmallNameShift_px : 0;
+  gfx.SetRule(Rule::kGlyph);
+  DrawName(gfx, x0 + kNameDx + d, y0, font, app.name());
+  gfx.SetRule(Rule::kReplace);
+  gfx.SetFont(kFont10x11);
+  return 1;
+}
+
+void ToggleSelection(Launcher& launcher) {
+  const int selection = launcher.settings.selection;
+  if (!OnPage(launcher, selection)) return;
+  Graphics& gfx = launcher.toolkit.gfx();
+  const auto [x0, y0] = OriginOf(launcher, selection);
+  const int x1 = x0 + kCellWidth_px - 1;
+  const int y1 = y0 + kCellHeight_px - 1;
+  const int color = gfx.color();
+  const Rule rule = gfx.rule();
+  gfx.SetColor(1);
+  gfx.SetRule(Rule::kXor);
+  if (launcher.moveMode) {
+    gfx.FillRectangle(x0, y0, x1, y1);  // the cell being moved is shown inverted
+  } else {
+    gfx.Rectangle(x0, y0, x1, y1);
+    gfx.Rectangle(x0 + 1, y0 + 1, x1 - 1, y1 - 1);
+  }
+  gfx.SetColor(color);
+  gfx.SetRule(rule);
+}
+
+}  // namespace qel
