@@ -16,11 +16,10 @@ bool SameName(std::string_view a, std::string_view b) {
   });
 }
 
-bool FileExists(Dos& dos, std::string_view path) {
-  const int handle = dos.Open(path, OpenMode::kRead);
-  if (handle < 0) return false;
-  dos.Close(handle);
-  return true;
+// Any entry under that name, a folder or a hidden file too.
+bool NameTaken(Dos& dos, std::string_view path) {
+  FindState found;
+  return dos.FindFirst(path, dos_attr::kDirectory | dos_attr::kHidden | dos_attr::kSystem, found);
 }
 
 std::string_view FolderOf(std::string_view path) {
@@ -63,7 +62,7 @@ std::string TemporaryNameBeside(Dos& dos, std::string_view path) {
     }
     const std::string candidate = folder + "QELCNV." + extension.data();
     if (SameName(candidate, path) || SameName(candidate, backup)) continue;
-    if (!FileExists(dos, candidate)) return candidate;
+    if (!NameTaken(dos, candidate)) return candidate;
   }
   return {};
 }

@@ -97,7 +97,7 @@ TEST(TemporaryNameTest, LiesInTheListsFolderAndAvoidsExistingFiles) {
   EXPECT_EQ(TemporaryNameBeside(dos, "c:applst.dat"), "c:QELCNV.$$$");
   EXPECT_EQ(TemporaryNameBeside(dos, "applst.dat"), "QELCNV.$$$");
   dos.SetFile("c:\\_dat\\qelcnv.$$$", "someone's file");
-  dos.SetFile("c:\\_dat\\qelcnv.$01", "another");
+  dos.AddDirectory("c:\\_dat\\qelcnv.$01");
   EXPECT_EQ(TemporaryNameBeside(dos, "c:\\_dat\\applst.dat"), "c:\\_dat\\QELCNV.$02");
 }
 
