@@ -1,0 +1,147 @@
+#include "host/host_palmtop.h"
+
+#include <cstdio>
+
+namespace qel {
+namespace {
+
+// Log numbers: zoom and display bits two hex digits, power status four, the
+// rest decimal, hex in lower case.
+std::string Hex(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*x", digits, value);
+  return text;
+}
+
+std::string Flag(bool on) {
+  return on ? "1" : "0";
+}
+
+uint16_t PowerStatusOf(const PalmtopState& state) {
+  uint16_t status = 0;
+  if (state.card_battery_low) status |= power_bit::kCardBatteryLow;
+  if (state.charging) status |= power_bit::kCharging;
+  if (!state.ac_adapter) status |= power_bit::kNoAcAdapter;
+  if (state.battery_type == 1) status |= power_bit::kNickelCadmium;
+  return status;
+}
+
+}  // namespace
+
+HostPalmtop::HostPalmtop(const std::string& root, std::string log_path)
+    : state_path_(root + "/palmtop.ini"), log_(std::move(log_path)) {}
+
+PalmtopState HostPalmtop::Read() const {
+  return ReadPalmtopState(KeyValueFile::Load(state_path_));
+}
+
+void HostPalmtop::Change(const std::function<void(PalmtopState&)>& change) {
+  KeyValueFile file = KeyValueFile::Load(state_path_);
+  PalmtopState state = ReadPalmtopState(file);
+  change(state);
+  PutPalmtopState(state, file);
+  file.Save(state_path_);
+}
+
+uint32_t HostPalmtop::MemoryLimitBytes() const {
+  return Read().memory_bytes;
+}
+
+bool HostPalmtop::GraphicsCheck() {
+  const bool answers = Read().graphics;
+  log_.Append(answers ? "graphics_check ok" : "graphics_check fail");
+  return answers;
+}
+
+MachineType HostPalmtop::GetMachineType() {
+  const MachineType machine = Read().machine;
+  log_.Append(std::string("machine_type ") + MachineName(machine));
+  return machine;
+}
+
+uint8_t HostPalmtop::GetZoom() {
+  const uint8_t zoom = Read().zoom;
+  log_.Append("zoom_get " + Hex(zoom, 2));
+  return zoom;
+}
+
+void HostPalmtop::SetZoom(uint8_t zoom_number) {
+  Change([&](PalmtopState& state) { state.zoom = zoom_number; });
+  log_.Append("zoom_set " + Hex(zoom_number, 2));
+}
+
+void HostPalmtop::TextMode() {
+  log_.Append("text_mode");
+}
+
+void HostPalmtop::SetSerialPort(bool on) {
+  Change([&](PalmtopState& state) { state.serial_port = on; });
+  log_.Append("serial_port " + Flag(on));
+}
+
+void HostPalmtop::Service61(uint16_t ax) {
+  log_.Append("service61 " + Hex(ax, 4));
+}
+
+void HostPalmtop::Service4E(uint8_t al) {
+  log_.Append("service4e " + std::to_string(al));
+}
+
+void HostPalmtop::SetTimeout(uint16_t ticks) {
+  Change([&](PalmtopState& state) { state.timeout_ticks = ticks; });
+  log_.Append("timeout_set " + std::to_string(ticks));
+}
+
+uint8_t HostPalmtop::GetVolumeLevel() {
+  const uint8_t volume = Read().volume;
+  log_.Append("volume_get " + std::to_string(volume));
+  return volume;
+}
+
+void HostPalmtop::SetVolume(uint8_t level) {
+  Change([&](PalmtopState& state) { state.volume = level & 3; });
+  log_.Append("volume_set " + std::to_string(level));
+}
+
+uint16_t HostPalmtop::BatteryVoltage(Battery battery) {
+  const PalmtopState state = Read();
+  const bool main = battery == Battery::kMain;
+  const uint16_t raw = main ? state.main_raw : state.backup_raw;
+  log_.Append(std::string("battery_voltage ") + (main ? "main " : "backup ") + std::to_string(raw));
+  return raw;
+}
+
+uint16_t HostPalmtop::PowerStatus() {
+  const uint16_t status = PowerStatusOf(Read());
+  log_.Append("power_status " + Hex(status, 4));
+  return status;
+}
+
+void HostPalmtop::SetBatteryType(uint16_t type) {
+  Change([&](PalmtopState& state) { state.battery_type = type; });
+  log_.Append("battery_type " + std::to_string(type));
+}
+
+void HostPalmtop::SetCharging(bool on) {
+  Change([&](PalmtopState& state) { state.charging = on; });
+  log_.Append("charging " + Flag(on));
+}
+
+uint8_t HostPalmtop::ChangeDisplayBits(uint8_t clear_bits, uint8_t set_bits) {
+  uint8_t before = 0, after = 0;
+  Change([&](PalmtopState& state) {
+    before = state.display_bits;
+    after = static_cast<uint8_t>((before & ~clear_bits) | set_bits);
+    state.display_bits = after;
+  });
+  log_.Append("display_bits " + Hex(before, 2) + " " + Hex(after, 2));
+  return after;
+}
+
+bool HostPalmtop::SystemManagerLoaded() {
+  const bool loaded = Read().system_manager;
+  log_.Append(loaded ? "system_manager yes" : "system_manager no");
+  return loaded;
+}
+
+}  // namespace qel

@@ -1,0 +1,21 @@
+#pragma once
+// The service log: one line per palmtop service call, appended in call order
+// to the file QEL_SERVICE_LOG names, so that tests can follow what QEL asked
+// of the machine across processes.
+
+#include <string>
+#include <string_view>
+
+namespace qel {
+
+class ServiceLog {
+ public:
+  // An empty path logs nothing.
+  explicit ServiceLog(std::string path) : path_(std::move(path)) {}
+  void Append(std::string_view line) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace qel

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+#include "host/host_palmtop.h"
+#include "tests/host/temp_folder.h"
+#include "tests/support/fake_machine.h"
+
+namespace qel {
+namespace {
+
+using testing::TempFolder;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class HostPalmtopTest : public ::testing::Test {
+ protected:
+  std::string Ini() const { return tmp.Read("palmtop.ini"); }
+  std::vector<std::string> Log() const { return Lines(tmp.Read("service.log")); }
+
+  TempFolder tmp;
+  HostPalmtop palmtop{tmp.path(), tmp / "service.log"};
+};
+
+TEST_F(HostPalmtopTest, MissingFileGivesTheDefaults) {
+  EXPECT_TRUE(palmtop.GraphicsCheck());
+  EXPECT_EQ(palmtop.GetMachineType(), MachineType::k200LX);
+  EXPECT_EQ(palmtop.GetZoom(), 0x03);
+  EXPECT_EQ(palmtop.GetVolumeLevel(), 3);
+  EXPECT_EQ(palmtop.BatteryVoltage(Battery::kMain), 46);
+  EXPECT_EQ(palmtop.BatteryVoltage(Battery::kBackup), 57);
+  EXPECT_EQ(palmtop.PowerStatus(), power_bit::kNoAcAdapter);
+  EXPECT_TRUE(palmtop.SystemManagerLoaded());
+  EXPECT_EQ(palmtop.ChangeDisplayBits(0, 0), 0x02);
+  EXPECT_EQ(palmtop.MemoryLimitBytes(), 400000u);
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       "graphics_check ok", "machine_type 200lx", "zoom_get 03", "volume_get 3",
+                       "battery_voltage main 46", "battery_voltage backup 57", "power_status 0040",
+                       "system_manager yes", "display_bits 02 02"}));
+}
+
+struct ChangeCase {
+  const char* name;
+  std::function<void(PalmtopServices&)> call;
+  const char* ini_line;
+  const char* log_line;
+};
+
+TEST_F(HostPalmtopTest, EachChangeIsWrittenToTheStateFileAndLogged) {
+  const ChangeCase cases[] = {
+      {"zoom", [](PalmtopServices& p) { p.SetZoom(0x85); }, "zoom=85", "zoom_set 85"},
+      {"serial", [](PalmtopServices& p) { p.SetSerialPort(true); }, "serial_port=1",
+       "serial_port 1"},
+      {"timeout", [](PalmtopServices& p) { p.SetTimeout(5460); }, "timeout_ticks=5460",
+       "timeout_set 5460"},
+      {"volume", [](PalmtopServices& p) { p.SetVolume(2); }, "volume=2", "volume_set 2"},
+      {"battery", [](PalmtopServices& p) { p.SetBatteryType(1); }, "battery_type=1",
+       "battery_type 1"},
+      {"charging", [](PalmtopServices& p) { p.SetCharging(true); }, "charging=1", "charging 1"},
+      {"display", [](PalmtopServices& p) { p.ChangeDisplayBits(0x02, 0x01); }, "display_bits=01",
+       "display_bits 02 01"},
+  };
+  for (const ChangeCase& c : cases) {
+    TempFolder root;
+    HostPalmtop changed(root.path(), root / "service.log");
+    c.call(changed);
+    EXPECT_EQ(Lines(root.Read("service.log")), std::vector<std::string>{c.log_line}) << c.name;
+    const std::vector<std::string> ini = Lines(root.Read("palmtop.ini"));
+    EXPECT_NE(std::find(ini.begin(), ini.end(), c.ini_line), ini.end()) << c.name;
+  }
+}
+
+TEST_F(HostPalmtopTest, StateOutlivesTheObjectAsTheHardwareDoes) {
+  palmtop.SetZoom(0x81);
+  palmtop.SetVolume(1);
+  palmtop.SetTimeout(1092);
+  palmtop.SetCharging(true);
+  palmtop.SetBatteryType(1);
+  palmtop.ChangeDisplayBits(0x02, 0x00);
+  HostPalmtop later(tmp.path(), "");
+  EXPECT_EQ(later.GetZoom(), 0x81);
+  EXPECT_EQ(later.GetVolumeLevel(), 1);
+  EXPECT_EQ(later.PowerStatus(),
+            power_bit::kCharging | power_bit::kNoAcAdapter | power_bit::kNickelCadmium);
+  EXPECT_EQ(later.ChangeDisplayBits(0, 0x01), 0x01);
+  EXPECT_EQ(ReadPalmtopState(KeyValueFile::Load(tmp / "palmtop.ini")).timeout_ticks, 1092);
+  // The replacement leaves no temporary file behind.
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(tmp.path())) {
+    ++files;
+  }
+  EXPECT_EQ(files, 2u);  // palmtop.ini and service.log
+}
+
+TEST_F(HostPalmtopTest, ReadsAHandEditedFileAndKeepsWhatItDoesNotKnow) {
+  tmp.Write("palmtop.ini",
+            "# my palmtop\nmachine=100LX\ngraphics=0\nzoom=81\nac_adapter=1\n"
+            "card_battery_low=1\nsystem_manager=0\nmain_raw=40\nmemory=1200\nnote=keep me\n");
+  EXPECT_FALSE(palmtop.GraphicsCheck());
+  EXPECT_EQ(palmtop.GetMachineType(), MachineType::k100LX);
+  EXPECT_EQ(palmtop.GetZoom(), 0x81);
+  EXPECT_EQ(palmtop.PowerStatus(), power_bit::kCardBatteryLow);
+  EXPECT_FALSE(palmtop.SystemManagerLoaded());
+  EXPECT_EQ(palmtop.BatteryVoltage(Battery::kMain), 40);
+  EXPECT_EQ(palmtop.MemoryLimitBytes(), 1200u);
+  palmtop.SetVolume(0);
+  const std::vector<std::string> ini = Lines(Ini());
+  EXPECT_EQ(ini[0], "# my palmtop");
+  EXPECT_EQ(ini[1], "machine=100lx");
+  EXPECT_NE(std::find(ini.begin(), ini.end(), "note=keep me"), ini.end());
+  EXPECT_NE(std::find(ini.begin(), ini.end(), "volume=0"), ini.end());
+  EXPECT_EQ(palmtop.GetZoom(), 0x81);
+}
+
+TEST_F(HostPalmtopTest, UnreadableValuesTakeTheDefaults) {
+  tmp.Write("palmtop.ini", "machine=386\nzoom=zz\nvolume=9\ncharging=yes\nmemory=-5\n");
+  EXPECT_EQ(palmtop.GetMachineType(), MachineType::k200LX);
+  EXPECT_EQ(palmtop.GetZoom(), 0x03);
+  EXPECT_EQ(palmtop.GetVolumeLevel(), 3);
+  EXPECT_EQ(palmtop.PowerStatus(), power_bit::kNoAcAdapter);
+  EXPECT_EQ(palmtop.MemoryLimitBytes(), 400000u);
+}
+
+// The host's log and the test fake's log are one format: the same calls must
+// give the same lines.
+TEST_F(HostPalmtopTest, LogsExactlyAsTheFakeDoes) {
+  testing::FakePalmtop fake;
+  const std::function<void(PalmtopServices&)> calls = [](PalmtopServices& p) {
+    p.GraphicsCheck();
+    p.GetMachineType();
+    p.GetZoom();
+    p.SetZoom(0x85);
+    p.TextMode();
+    p.SetSerialPort(false);
+    p.Service61(0x6120);
+    p.Service61(0x6160);
+    p.Service4E(1);
+    p.SetTimeout(5460);
+    p.GetVolumeLevel();
+    p.SetVolume(2);
+    p.BatteryVoltage(Battery::kMain);
+    p.BatteryVoltage(Battery::kBackup);
+    p.PowerStatus();
+    p.SetBatteryType(1);
+    p.SetCharging(true);
+    p.PowerStatus();
+    p.ChangeDisplayBits(0x01, 0x00);
+    p.ChangeDisplayBits(0x02, 0x01);
+    p.SetZoom(0xAB);
+    p.GetZoom();
+    p.SystemManagerLoaded();
+  };
+  calls(palmtop);
+  calls(fake);
+  EXPECT_EQ(Log(), fake.log);
+  EXPECT_EQ(Log()[20], "zoom_set ab");
+}
+
+TEST_F(HostPalmtopTest, NoLogWithoutAPath) {
+  HostPalmtop quiet(tmp.path(), "");
+  quiet.SetZoom(0x81);
+  EXPECT_FALSE(tmp.Exists("service.log"));
+  EXPECT_EQ(quiet.GetZoom(), 0x81);
+}
+
+}  // namespace
+}  // namespace qel
