@@ -1,0 +1,27 @@
+#include "shell/entry.h"
+
+#include "shell/key_loop.h"
+#include "shell/startup.h"
+
+namespace qel {
+
+int RunQel(Machine& machine, const std::vector<std::string>& arguments) {
+  if (!HasLoaderMarker(arguments)) {
+    machine.console.Out(kNoMarkerMessage);
+    machine.console.Flush();
+    return 0;
+  }
+  Toolkit toolkit(machine);
+  Launcher launcher(toolkit);
+  launcher.listPath = ListPathFrom(arguments);
+  try {
+    StartUp(launcher);
+    RunKeyLoop(launcher);
+    return QuitQel(launcher);
+  } catch (const ProgramExit& exit) {
+    // A fatal stop (or, on the fakes, a launch that replaced the process).
+    return exit.code;
+  }
+}
+
+}  // namespace qel

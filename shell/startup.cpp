@@ -1,0 +1,114 @@
+#include "shell/startup.h"
+
+#include "applist/list_file.h"
+#include "shell/settings.h"
+
+namespace qel {
+namespace {
+
+constexpr uint16_t kService61Open = 0x6120;
+constexpr uint16_t kService61Close = 0x6160;
+
+// Every start begins from the built-in values; the file then overrides what
+// it holds.
+void ResetSettingsTexts(Launcher& launcher) {
+  launcher.moveMode = false;
+  ShellSettings& settings = launcher.settings;
+  settings.owner.clear();
+  settings.ownerTitle.clear();
+  settings.ownerCompany.clear();
+  settings.topCardPath = kDefaultTopCardPath;
+  settings.iconDirectory = kDefaultIconDirectory;
+}
+
+// A fresh start records the zoom the user left DOS in, to give it back at
+// the quit, and marks the chain as started.
+void RecordFreshStart(Launcher& launcher) {
+  ShellSettings& settings = launcher.settings;
+  if (settings.freshStart != 1) return;
+  settings.savedZoom = launcher.machine().palmtop.GetZoom();
+  settings.freshStart = 0;
+  SaveSettings(launcher);
+}
+
+// Still in text mode: the pause an application asked for, or the title.
+void GreetInTextMode(Launcher& launcher) {
+  Console& console = launcher.machine().console;
+  if (launcher.settings.pauseOnReturn == 1) {
+    console.Out(kPausePrompt);
+    console.Flush();
+    launcher.toolkit.ReadKey();
+    return;
+  }
+  console.Out(std::string("\n") + kTitleText + "\n");
+  console.Out("Loading...");
+  console.Flush();
+}
+
+void LoadTheList(Launcher& launcher) {
+  if (!InitAppList(launcher.machine().memory, launcher.list)) {
+    FatalExit(launcher.toolkit, kInitFailedMessage, kQuitCode);
+  }
+  if (LoadAppList(launcher) != kListDone) FreeAppRecords(launcher.list);
+  SetListMagic(launcher.list);
+}
+
+// Whatever the last application was given, QEL runs with the serial port
+// off and the display not inverted; the shading stays as the launch set it.
+void ResetPalmtop(Launcher& launcher) {
+  PalmtopServices& palmtop = launcher.machine().palmtop;
+  palmtop.Service4E(1);
+  palmtop.SetSerialPort(false);
+  palmtop.ChangeDisplayBits(display_bit::kInverse, 0);
+}
+
+}  // namespace
+
+bool HasLoaderMarker(const std::vector<std::string>& arguments) {
+  return arguments.size() >= 2 && !arguments[1].empty() && arguments[1][0] == '~';
+}
+
+std::string ListPathFrom(const std::vector<std::string>& arguments) {
+  if (arguments.size() == 3 && !arguments[2].empty() && arguments[2].size() <= kPathTextMax) {
+    return arguments[2];
+  }
+  return kDefaultListPath;
+}
+
+void StartUp(Launcher& launcher) {
+  ResetSettingsTexts(launcher);
+  LoadSettings(launcher);
+  RecordFreshStart(launcher);
+  GreetInTextMode(launcher);
+  // The TopCard picture is loaded here when `showTopCard` is 1 (owner card).
+  if (!launcher.toolkit.StartGraphics()) {
+    FatalExit(launcher.toolkit, kNoGraphicsMessage, kQuitCode);
+  }
+  // The TopCard screen is shown here (owner card); it clears `skipTopCard`.
+  launcher.toolkit.DrawTitleBar(kTitleText);
+  // The main labels go into the function-key row here (main screen).
+  launcher.machine().palmtop.Service61(kService61Open);
+  LoadTheList(launcher);
+  ResetPalmtop(launcher);
+  BringSelectionIntoRange(launcher.settings, launcher.list.count);
+  RebuildLetterTable(launcher);
+  // The first grid is drawn here (main screen).
+}
+
+int QuitQel(Launcher& launcher) {
+  PalmtopServices& palmtop = launcher.machine().palmtop;
+  palmtop.Service61(kService61Close);
+  launcher.toolkit.EndGraphics();
+  palmtop.TextMode();
+  ShellSettings& settings = launcher.settings;
+  settings.skipTopCard = 0;
+  settings.pauseOnReturn = 0;
+  settings.freshStart = 1;
+  SaveSettings(launcher);
+  palmtop.SetZoom(static_cast<uint8_t>(settings.savedZoom));
+  launcher.machine().console.Out(kClosingNotice);
+  launcher.machine().console.Flush();
+  return kQuitCode;
+}
+
+}  // namespace qel
