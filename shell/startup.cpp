@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "applist/list_file.h"
+#include "shell/main_screen.h"
 #include "shell/settings.h"
 
 namespace qel {
@@ -86,13 +87,13 @@ void StartUp(Launcher& launcher) {
   }
   // The TopCard screen is shown here (owner card); it clears `skipTopCard`.
   launcher.toolkit.DrawTitleBar(kTitleText);
-  // The main labels go into the function-key row here (main screen).
+  launcher.toolkit.ShowLabels(kMainLabels);
   launcher.machine().palmtop.Service61(kService61Open);
   LoadTheList(launcher);
   ResetPalmtop(launcher);
   BringSelectionIntoRange(launcher.settings, launcher.list.count);
   RebuildLetterTable(launcher);
-  // The first grid is drawn here (main screen).
+  DrawGrid(launcher);
 }
 
 int QuitQel(Launcher& launcher) {

@@ -5,6 +5,7 @@
 
 #include "applist/list_file.h"
 #include "shell/entry.h"
+#include "shell/main_screen.h"
 #include "shell/startup.h"
 #include "tests/support/fake_machine.h"
 
@@ -108,6 +109,26 @@ TEST_F(EntryTest, FreshStartRecordsTheZoomAndWritesTheSettingsAtOnce) {
             SettingsFile("0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n129\r\n0\r\n"));
   EXPECT_EQ(fake.console.out, "\nQEL Vr.2.4 - HP200LX Tavolette.\nLoading...");
   EXPECT_TRUE(fake.screen.graphics);
+}
+
+bool AnyInk(const Framebuffer& frame, int x0, int y0, int x1, int y1) {
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      if (frame.Get(x, y)) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(EntryTest, StartUpBuildsTheMainScreen) {
+  fake.dos.SetFile(kList, ListFile(1));
+  Toolkit toolkit(fake.machine);
+  Launcher launcher(toolkit);
+  StartUp(launcher);
+  EXPECT_TRUE(fake.screen.frame.Get(320, 2));  // the black title band
+  EXPECT_EQ(toolkit.labels(), kMainLabels);
+  EXPECT_TRUE(AnyInk(fake.screen.frame, 10, 11, 87, 69));    // the one application's cell
+  EXPECT_FALSE(AnyInk(fake.screen.frame, 88, 11, 165, 69));  // the empty cell beside it
 }
 
 TEST_F(EntryTest, FreshStartAndQuitCallTheServicesInOrder) {
