@@ -1,0 +1,221 @@
+// Build tool: makes the demo palmtop's root folder from demo/apps.txt.
+//
+//   make_demo_palmtop APPS-FILE SCRIPTS-DIR OUTPUT-DIR
+//
+// The list file is written by the launcher's own list-file writer, so the
+// demo always holds exactly what QEL reads. OUTPUT-DIR is made anew on every
+// run; a folder there that this tool did not make is refused.
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "applist/list_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kMarkerFile = ".qel-demo-palmtop";
+constexpr const char* kCommandCom =
+    "#!/bin/sh\n"
+    "exec \"$QEL_BIN/qelcmd\" \"$@\"\n";
+
+struct DemoApp {
+  int line = 0;  // where the block starts, for messages
+  std::map<std::string, std::string> fields;
+};
+
+struct Failure {
+  std::string message;
+};
+
+std::string Trim(const std::string& text) {
+  const size_t begin = text.find_first_not_of(" \t\r");
+  if (begin == std::string::npos) return "";
+  const size_t end = text.find_last_not_of(" \t\r");
+  return text.substr(begin, end - begin + 1);
+}
+
+std::vector<DemoApp> ReadApps(const fs::path& file) {
+  std::ifstream in(file);
+  if (!in) throw Failure{"cannot read " + file.string()};
+  std::vector<DemoApp> apps;
+  bool in_block = false;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    const std::string text = Trim(line);
+    if (text.empty()) {
+      in_block = false;
+      continue;
+    }
+    if (text[0] == '#') continue;
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) {
+      throw Failure{file.string() + ":" + std::to_string(number) + ": expected 'key: value'"};
+    }
+    if (!in_block) apps.push_back(DemoApp{number, {}});
+    in_block = true;
+    apps.back().fields[Trim(text.substr(0, colon))] = Trim(text.substr(colon + 1));
+  }
+  return apps;
+}
+
+const std::string& Field(const DemoApp& app, const std::string& key) {
+  static const std::string kEmpty;
+  const auto found = app.fields.find(key);
+  return found == app.fields.end() ? kEmpty : found->second;
+}
+
+std::string Where(const DemoApp& app) {
+  return "application at line " + std::to_string(app.line) + " (" + Field(app, "name") + ")";
+}
+
+void CheckLength(const DemoApp& app, const std::string& key, size_t max_chars) {
+  if (Field(app, key).size() > max_chars) {
+    throw Failure{Where(app) + ": " + key + " longer than " + std::to_string(max_chars)};
+  }
+}
+
+// The option bytes exactly as the application editor writes them.
+void SetOptions(const DemoApp& app, qel::AppRecord& record) {
+  std::istringstream words(Field(app, "options"));
+  std::map<std::string, bool> on;
+  for (std::string word; words >> word;) {
+    static const char* const kKnown[] = {"help",  "mono", "dither", "invert",
+                                         "pause", "ask",  "serial"};
+    if (std::find(std::begin(kKnown), std::end(kKnown), word) == std::end(kKnown)) {
+      throw Failure{Where(app) + ": unknown option '" + word + "'"};
+    }
+    on[word] = true;
+  }
+  using namespace qel;
+  record.setOption(record::kHelpEnabled, on["help"] ? 1 : 0);
+  record.setOption(record::kMono, on["mono"] ? option_on::kMono : option_off::kMono);
+  record.setOption(record::kDither, on["dither"] ? option_on::kDither : option_off::kDither);
+  record.setOption(record::kInvert, on["invert"] ? option_on::kInvert : option_off::kInvert);
+  record.setOption(record::kPause, on["pause"] ? option_on::kPause : option_off::kPause);
+  record.setOption(record::kAskArguments,
+                   on["ask"] ? option_on::kAskArguments : option_off::kAskArguments);
+  record.setOption(record::kSerialPort, on["serial"] ? 1 : 0);
+  record.setOption(record::kHasIcon, 0);  // the main screen draws its default icon
+}
+
+void FillRecord(const DemoApp& app, qel::AppRecord& record) {
+  CheckLength(app, "name", 16);
+  CheckLength(app, "path", qel::record::kPathSize - 1);
+  CheckLength(app, "tail", qel::record::kTailSize - 1);
+  CheckLength(app, "help", 80);
+  if (Field(app, "name").empty() || Field(app, "path").empty()) {
+    throw Failure{Where(app) + ": needs a name and a path"};
+  }
+  const std::string& zoom = Field(app, "zoom");
+  if (zoom != "S" && zoom != "M" && zoom != "L") {
+    throw Failure{Where(app) + ": zoom must be S, M or L"};
+  }
+  record.setName(Field(app, "name"));
+  record.setPath(Field(app, "path"));
+  record.setTail(Field(app, "tail"));
+  record.setHelpText(Field(app, "help"));
+  record.setOption(qel::record::kZoom, static_cast<uint8_t>(zoom[0]));
+  SetOptions(app, record);
+}
+
+// "c:\apps\hello.bat" -> ROOT/c/apps/hello.bat: drive folders are lower-case
+// letters; names are kept as written, lower case in the demo.
+fs::path HostPathOf(const fs::path& root, const std::string& dos_path) {
+  if (dos_path.size() < 3 || dos_path[1] != ':' || dos_path[2] != '\\' ||
+      dos_path.find("..") != std::string::npos) {
+    throw Failure{"program path must be absolute, like c:\\apps\\x.bat: " + dos_path};
+  }
+  fs::path host = root / std::string(1, static_cast<char>(std::tolower(dos_path[0])));
+  std::istringstream parts(dos_path.substr(3));
+  for (std::string part; std::getline(parts, part, '\\');) {
+    if (!part.empty()) host /= part;
+  }
+  return host;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes, bool executable) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw Failure{"cannot write " + path.string()};
+  out.close();
+  if (executable) {
+    fs::permissions(path, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                    fs::perm_options::add);
+  }
+}
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Failure{"cannot read " + path.string()};
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void PrepareOutput(const fs::path& out) {
+  if (fs::exists(out)) {
+    if (!fs::exists(out / kMarkerFile)) {
+      throw Failure{out.string() + " exists and is not a demo palmtop made by this tool"};
+    }
+    fs::remove_all(out);
+  }
+  for (const char* folder : {"a/system/icons", "c/_dat", "d/dos", "d/_sys"}) {
+    fs::create_directories(out / folder);
+  }
+  WriteFile(out / kMarkerFile, "made by make_demo_palmtop\n", false);
+}
+
+void MakePalmtop(const fs::path& apps_file, const fs::path& scripts, const fs::path& out) {
+  const std::vector<DemoApp> apps = ReadApps(apps_file);
+  if (apps.size() > static_cast<size_t>(qel::list_header::kMaxCount)) {
+    throw Failure{"more than 120 applications"};
+  }
+  PrepareOutput(out);
+  qel::Memory memory(400000);
+  qel::AppList list;
+  if (!qel::InitAppList(memory, list)) throw Failure{"no memory for the list"};
+  for (size_t i = 0; i < apps.size(); ++i) {
+    auto block = memory.Allocate(qel::record::kSize);
+    if (!block) throw Failure{"no memory for the records"};
+    list.slots[i] = std::make_unique<qel::AppRecord>(std::move(*block));
+    FillRecord(apps[i], *list.slots[i]);
+    list.count = static_cast<int>(i + 1);
+    const std::string& script = Field(apps[i], "script");
+    if (script.empty() || script.find('/') != std::string::npos) {
+      throw Failure{Where(apps[i]) + ": needs a script file name"};
+    }
+    WriteFile(HostPathOf(out, Field(apps[i], "path")), ReadWhole(scripts / script), true);
+  }
+  const std::vector<uint8_t> bytes = qel::ListFileBytes(list);
+  WriteFile(out / "c/_dat/applst.dat", std::string(bytes.begin(), bytes.end()), false);
+  WriteFile(out / "d/dos/command.com", kCommandCom, true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: make_demo_palmtop APPS-FILE SCRIPTS-DIR OUTPUT-DIR\n";
+    return 2;
+  }
+  try {
+    MakePalmtop(argv[1], argv[2], argv[3]);
+  } catch (const Failure& failure) {
+    std::cerr << "make_demo_palmtop: " << failure.message << "\n";
+    return 1;
+  } catch (const fs::filesystem_error& error) {
+    std::cerr << "make_demo_palmtop: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
