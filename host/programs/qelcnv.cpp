@@ -10,6 +10,8 @@
 
 #include "converter/converter.h"
 #include "host/host_dos.h"
+#include "host/key_value_file.h"
+#include "host/palmtop_state.h"
 #include "palmtop/console.h"
 #include "palmtop/memory.h"
 
@@ -26,8 +28,6 @@ class StdioConsole : public qel::Console {
     std::fflush(stderr);
   }
 };
-
-constexpr uint32_t kHeapBytes = 400000;
 
 bool IsFolder(const std::string& path) {
   struct stat info;
@@ -53,7 +53,10 @@ int main(int argc, char** argv) {
     return 99;
   }
   qel::HostDos dos(root);
-  qel::Memory memory(kHeapBytes);
+  // The palmtop's DOS heap, as large as palmtop.ini's "memory" says.
+  const qel::PalmtopState state =
+      qel::ReadPalmtopState(qel::KeyValueFile::Load(root + "/palmtop.ini"));
+  qel::Memory memory(state.memory_bytes);
   StdioConsole console;
   const std::vector<std::string> arguments(argv, argv + argc);
   const int status = qel::RunConverter(dos, memory, console, arguments);

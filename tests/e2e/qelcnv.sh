@@ -1,7 +1,8 @@
 #!/bin/bash
 # qelcnv on a scratch palmtop root: converts a 2.2 list in place with a
 # backup, refuses a second run, keeps the old list when it cannot write, and
-# refuses an over-long path.
+# refuses an over-long path; a small heap stops it
+# before it touches a file.
 set -euo pipefail
 : "${QEL_BIN:?}" "${QEL_SCRATCH:?}"
 rm -rf "$QEL_SCRATCH"
@@ -88,11 +89,24 @@ status=0
 expect_eq "$status" 1 "long path status"
 grep -q 'longer than 99 characters' "$QEL_SCRATCH/err4" || fail "long path message"
 
-# 5. A palmtop root that does not exist.
+# 5. A heap too small for the new list: the fatal stop, before the banner.
+mkdir -p "$QEL_ROOT/c/small"
+cp "$QEL_SCRATCH/original.dat" "$QEL_ROOT/c/small/list.dat"
+printf 'memory=400\n' >"$QEL_ROOT/palmtop.ini"
 status=0
-QEL_ROOT="$QEL_SCRATCH/nowhere" "$QEL_BIN/qelcnv" 2>"$QEL_SCRATCH/err5" || status=$?
+"$QEL_BIN/qelcnv" 'c:\small\list.dat' 2>"$QEL_SCRATCH/err5" || status=$?
+rm "$QEL_ROOT/palmtop.ini"
+expect_eq "$status" 99 "out of memory status"
+expect_eq "$(cat "$QEL_SCRATCH/err5"; printf x)" $'Fatal error: \a\nQELCNV: Out of memory.\n\n'x \
+  "out of memory message"
+cmp -s "$QEL_ROOT/c/small/list.dat" "$QEL_SCRATCH/original.dat" || fail "out of memory changed the list"
+expect_eq "$(ls "$QEL_ROOT/c/small")" list.dat "out of memory left other files"
+
+# 6. A palmtop root that does not exist.
+status=0
+QEL_ROOT="$QEL_SCRATCH/nowhere" "$QEL_BIN/qelcnv" 2>"$QEL_SCRATCH/err6" || status=$?
 expect_eq "$status" 99 "missing root status"
-grep -q "QEL_ROOT=$QEL_SCRATCH/nowhere" "$QEL_SCRATCH/err5" || fail "missing root message"
+grep -q "QEL_ROOT=$QEL_SCRATCH/nowhere" "$QEL_SCRATCH/err6" || fail "missing root message"
 
 if ((failures)); then
   echo "qelcnv: $failures checks failed"
