@@ -1,0 +1,79 @@
+#include "host/host_environment.h"
+
+#include <errno.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "host/host_clock.h"
+#include "palmtop/machine.h"
+
+namespace qel {
+namespace {
+
+std::optional<std::string> Value(const EnvironmentLookup& lookup, const char* name) {
+  const char* value = lookup(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+[[noreturn]] void Unusable(Console& console, const char* name, const std::string& value,
+                           const char* why) {
+  console.Err(std::string(program_invocation_short_name) + ": " + name + "=" + value + ": " + why +
+              "\n");
+  console.Flush();
+  throw ProgramExit{99};
+}
+
+std::string Absolute(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
+}
+
+std::string DefaultRoot(const EnvironmentLookup& lookup) {
+  if (const auto data = Value(lookup, "XDG_DATA_HOME")) return *data + "/qel/palmtop";
+  return Value(lookup, "HOME").value_or("") + "/.local/share/qel/palmtop";
+}
+
+std::string ReadRoot(const EnvironmentLookup& lookup, Console& console) {
+  const std::string root = Value(lookup, "QEL_ROOT").value_or(DefaultRoot(lookup));
+  std::error_code error;
+  if (!std::filesystem::is_directory(root, error)) {
+    Unusable(console, "QEL_ROOT", root, "no such palmtop root folder");
+  }
+  std::string absolute = Absolute(root);
+  while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+  return absolute;
+}
+
+DisplayKind ReadDisplay(const EnvironmentLookup& lookup, Console& console) {
+  const std::optional<std::string> display = Value(lookup, "QEL_DISPLAY");
+  if (!display) {
+    const bool desktop = Value(lookup, "DISPLAY") || Value(lookup, "WAYLAND_DISPLAY");
+    return desktop ? DisplayKind::kSdl : DisplayKind::kHeadless;
+  }
+  if (*display == "sdl") return DisplayKind::kSdl;
+  if (*display == "headless") return DisplayKind::kHeadless;
+  Unusable(console, "QEL_DISPLAY", *display, "not sdl or headless");
+}
+
+}  // namespace
+
+HostEnvironment ReadHostEnvironment(const EnvironmentLookup& lookup, Console& console) {
+  HostEnvironment environment;
+  environment.root = ReadRoot(lookup, console);
+  environment.display = ReadDisplay(lookup, console);
+  if (const auto clock = Value(lookup, "QEL_CLOCK")) {
+    environment.clock = ParseClockSetting(*clock);
+    if (!environment.clock) Unusable(console, "QEL_CLOCK", *clock, "not YYYY-MM-DD HH:MM");
+  }
+  if (const auto log = Value(lookup, "QEL_SERVICE_LOG")) environment.service_log = Absolute(*log);
+  return environment;
+}
+
+HostEnvironment ReadHostEnvironment(Console& console) {
+  return ReadHostEnvironment([](const char* name) { return std::getenv(name); }, console);
+}
+
+}  // namespace qel
