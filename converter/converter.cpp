@@ -10,6 +10,8 @@
 namespace qel {
 namespace {
 
+static_assert(converter_status::kOutOfMemory == kConverterFatalStatus);
+
 constexpr std::string_view kBanner =
     "\nQEL Vr.2.4 APPLST.DAT file converter.\n"
     "Usage: qelcnv <dat-file>\n"
