@@ -1,0 +1,51 @@
+// qel: the launcher on the host palmtop. Wires the host's DOS, palmtop,
+// screen, keys, clock, heap and console into one machine and runs QEL on it.
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/front_end.h"
+#include "host/host_clock.h"
+#include "host/host_dos.h"
+#include "host/host_environment.h"
+#include "host/host_palmtop.h"
+#include "host/std_console.h"
+#include "palmtop/machine.h"
+#include "shell/entry.h"
+
+namespace {
+
+// The programs QEL hands over to run in other folders: they must find the
+// same root and log, so relative settings go on as absolute ones.
+void ExportAbsoluteSettings(const qel::HostEnvironment& environment) {
+  setenv("QEL_ROOT", environment.root.c_str(), 1);
+  if (!environment.service_log.empty()) {
+    setenv("QEL_SERVICE_LOG", environment.service_log.c_str(), 1);
+  }
+}
+
+int RunOnHost(const std::vector<std::string>& arguments, qel::StdConsole& console) {
+  const qel::HostEnvironment environment = qel::ReadHostEnvironment(console);
+  ExportAbsoluteSettings(environment);
+  qel::HostDos dos(environment.root);
+  qel::HostPalmtop palmtop(environment.root, environment.service_log);
+  qel::FrontEnd front_end = qel::MakeFrontEnd(environment.display, console);
+  qel::HostClock clock(environment.clock);
+  qel::Memory memory(palmtop.MemoryLimitBytes());
+  qel::Machine machine{dos,    palmtop, *front_end.screen, *front_end.keyboard, clock,
+                       memory, console};
+  return qel::RunQel(machine, arguments);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qel::StdConsole console;
+  try {
+    return RunOnHost(std::vector<std::string>(argv, argv + argc), console);
+  } catch (const qel::ProgramExit& exit) {
+    console.Flush();
+    return exit.code;
+  }
+}

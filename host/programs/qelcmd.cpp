@@ -1,0 +1,66 @@
+// qelcmd: the host's command interpreter, what "command.com /c" does for a
+// launch: finds the program by the drive rules and replaces itself with it,
+// so that the loader sees the program's own exit code.
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "host/host_dos.h"
+#include "host/host_environment.h"
+#include "host/std_console.h"
+#include "palmtop/machine.h"
+
+namespace {
+
+constexpr const char* kBadCommand = "Bad command or file name\n";
+
+bool IsRunSwitch(const std::string& argument) {
+  return argument.size() == 2 && argument[0] == '/' &&
+         std::tolower(static_cast<unsigned char>(argument[1])) == 'c';
+}
+
+// The words of the command, split at blanks as DOS splits a command tail.
+std::vector<std::string> Words(const std::vector<std::string>& pieces) {
+  std::vector<std::string> words;
+  for (const std::string& piece : pieces) {
+    std::string word;
+    for (char c : piece + " ") {
+      if (c != ' ' && c != '\t') {
+        word += c;
+      } else if (!word.empty()) {
+        words.push_back(word);
+        word.clear();
+      }
+    }
+  }
+  return words;
+}
+
+int RunCommand(const std::vector<std::string>& arguments, qel::StdConsole& console) {
+  if (arguments.size() < 2 || !IsRunSwitch(arguments[1])) {
+    console.Err("usage: qelcmd /c PATH [ARGUMENTS...]\n");
+    return 1;
+  }
+  const std::vector<std::string> words =
+      Words(std::vector<std::string>(arguments.begin() + 2, arguments.end()));
+  if (words.empty()) return 0;  // nothing to run, as "/c" with an empty command
+  const qel::HostEnvironment environment = qel::ReadHostEnvironment(console);
+  qel::HostDos dos(environment.root);
+  std::string tail;
+  for (size_t i = 1; i < words.size(); ++i) tail += " " + words[i];
+  dos.Exec(words[0], words, tail);
+  console.Err(kBadCommand);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qel::StdConsole console;
+  try {
+    return RunCommand(std::vector<std::string>(argv, argv + argc), console);
+  } catch (const qel::ProgramExit& exit) {
+    return exit.code;
+  }
+}

@@ -1,0 +1,92 @@
+#!/bin/bash
+# qelrun with a stand-in for qel beside it: the restart loop until 99, the
+# settings it exports, standard input flowing through, the guard against a
+# qel that keeps dying by a signal, and a missing qel.
+set -euo pipefail
+: "${QEL_BIN:?}" "${QEL_SCRATCH:?}"
+rm -rf "$QEL_SCRATCH"
+mkdir -p "$QEL_SCRATCH/bin" "$QEL_SCRATCH/root/c"
+cp "$QEL_BIN/qelrun" "$QEL_SCRATCH/bin/"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect_eq() { [[ "$1" == "$2" ]] || fail "$3: got [$1], want [$2]"; }
+unset QEL_ROOT QEL_DISPLAY QEL_CLOCK QEL_SERVICE_LOG
+
+# The stand-in: each run logs what it got, reads one line of standard input,
+# and ends as the next word of $QEL_SCRATCH/plan says: an exit code, or
+# "kill" to die by a signal.
+cat >"$QEL_SCRATCH/bin/qel" <<'SCRIPT'
+#!/bin/bash
+scratch="$(dirname "$0")/.."
+run=$(($(cat "$scratch/count" 2>/dev/null || echo 0) + 1))
+echo "$run" >"$scratch/count"
+line=""
+read -r line || true
+echo "$run|$*|$QEL_BIN|$QEL_ROOT|${QEL_DISPLAY:-}|$line|$(pwd)" >>"$scratch/runs"
+step=$(cut -d' ' -f"$run" "$scratch/plan")
+if [[ "$step" == kill ]]; then kill -9 $$; fi
+exit "${step:-99}"
+SCRIPT
+chmod +x "$QEL_SCRATCH/bin/qel"
+start() {
+  rm -f "$QEL_SCRATCH/count" "$QEL_SCRATCH/runs"
+  echo "$1" >"$QEL_SCRATCH/plan"
+}
+
+# 1. Restarts after every exit code but 99, then ends with 0.
+start "0 3 1 99"
+status=0
+(cd "$QEL_SCRATCH" && printf 'a\nb\nc\nd\ne\n' |
+  timeout 30 bin/qelrun --root root --headless 'c:\_dat\my.dat') || status=$?
+expect_eq "$status" 0 "loader exit code"
+expect_eq "$(cat "$QEL_SCRATCH/count")" 4 "number of runs"
+expect_eq "$(head -1 "$QEL_SCRATCH/runs")" \
+  "1|~qelrun c:\\_dat\\my.dat|$QEL_SCRATCH/bin|$QEL_SCRATCH/root|headless|a|$QEL_SCRATCH" \
+  "first run's arguments and settings"
+expect_eq "$(cut -d'|' -f6 "$QEL_SCRATCH/runs" | tr -d '\n')" abcd "standard input flows through"
+
+# 2. Without options: no list file, the root from QEL_ROOT, the display left alone.
+start "99"
+status=0
+(cd "$QEL_SCRATCH" && QEL_ROOT=root QEL_DISPLAY=sdl timeout 30 bin/qelrun </dev/null) || status=$?
+expect_eq "$status" 0 "plain loader exit code"
+expect_eq "$(cut -d'|' -f2-5 "$QEL_SCRATCH/runs")" "~qelrun|$QEL_SCRATCH/bin|$QEL_SCRATCH/root|sdl" \
+  "plain run"
+
+# 3. Three deaths by a signal in a row: a clear stop instead of a spin.
+start "kill kill kill kill kill"
+status=0
+timeout 30 "$QEL_SCRATCH/bin/qelrun" --root "$QEL_SCRATCH/root" </dev/null 2>"$QEL_SCRATCH/err" ||
+  status=$?
+[[ "$status" != 0 && "$status" != 124 ]] || fail "crash loop exit code $status"
+expect_eq "$(cat "$QEL_SCRATCH/count")" 3 "runs before the stop"
+expect_eq "$(wc -l <"$QEL_SCRATCH/err")" 1 "one line of message"
+grep -q 'signal 9.*three times in a row' "$QEL_SCRATCH/err" || fail "crash loop message"
+
+# 4. Deaths with normal ends between them keep the loop going.
+start "kill 0 kill 2 kill kill 0 99"
+status=0
+timeout 30 "$QEL_SCRATCH/bin/qelrun" --root "$QEL_SCRATCH/root" </dev/null || status=$?
+expect_eq "$status" 0 "broken-up crashes exit code"
+expect_eq "$(cat "$QEL_SCRATCH/count")" 8 "broken-up crashes runs"
+
+# 5. An unusable root stops at once with 99; a missing qel stops with a message.
+status=0
+timeout 30 "$QEL_SCRATCH/bin/qelrun" --root "$QEL_SCRATCH/nowhere" 2>"$QEL_SCRATCH/err" || status=$?
+expect_eq "$status" 99 "missing root exit code"
+grep -q "QEL_ROOT=$QEL_SCRATCH/nowhere" "$QEL_SCRATCH/err" || fail "missing root message"
+rm "$QEL_SCRATCH/bin/qel"
+status=0
+timeout 30 "$QEL_SCRATCH/bin/qelrun" --root "$QEL_SCRATCH/root" 2>"$QEL_SCRATCH/err" || status=$?
+expect_eq "$status" 1 "missing qel exit code"
+grep -q "cannot start $QEL_SCRATCH/bin/qel" "$QEL_SCRATCH/err" || fail "missing qel message"
+status=0
+"$QEL_SCRATCH/bin/qelrun" --bogus 2>"$QEL_SCRATCH/err" || status=$?
+expect_eq "$status" 2 "bad option exit code"
+grep -q '^usage: qelrun' "$QEL_SCRATCH/err" || fail "bad option message"
+
+if ((failures)); then
+  echo "qelrun: $failures checks failed"
+  exit 1
+fi
+echo "qelrun: all checks passed"
