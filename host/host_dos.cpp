@@ -50,6 +50,11 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+DiskFree DiskFreeOfBytes(uint64_t free_bytes) {
+  const uint64_t clusters = std::min<uint64_t>(free_bytes / kBytesPerCluster, 65535);
+  return DiskFree{static_cast<uint16_t>(clusters), kSectorsPerCluster, kBytesPerSector};
+}
+
 HostDos::HostDos(const std::string& root) : folders_(root) {
   std::error_code error;
   const std::filesystem::path working = std::filesystem::current_path(error);
@@ -213,9 +218,7 @@ std::optional<DiskFree> HostDos::FreeSpace(int drive) {
   const std::optional<std::string> folder = folders_.DriveFolder(drive);
   struct statvfs info;
   if (!folder || statvfs(folder->c_str(), &info) != 0) return std::nullopt;
-  const uint64_t free_bytes = uint64_t{info.f_bavail} * info.f_frsize;
-  const uint64_t clusters = std::min<uint64_t>(free_bytes / kBytesPerCluster, 65535);
-  return DiskFree{static_cast<uint16_t>(clusters), kSectorsPerCluster, kBytesPerSector};
+  return DiskFreeOfBytes(uint64_t{info.f_bavail} * info.f_frsize);
 }
 
 bool HostDos::SetCriticalErrorsFail(bool fail_quietly) {

@@ -12,6 +12,11 @@
 
 namespace qel {
 
+// Free bytes in the units of the DOS free-space answer: 512-byte sectors, 64
+// to a cluster, whole clusters only, at most 65535 of them (just under 2 GB,
+// as DOS reported big disks).
+DiskFree DiskFreeOfBytes(uint64_t free_bytes);
+
 class HostDos : public Dos {
  public:
   // Starts on the drive and directory of the host working directory when it

@@ -254,6 +254,24 @@ TEST_F(HostDosTest, FreeSpaceIsInDosUnits) {
   EXPECT_TRUE(dos.SetCriticalErrorsFail(false));
 }
 
+TEST(DiskFreeOfBytes, CountsWholeClustersUpToTheDosLimit) {
+  const struct {
+    uint64_t bytes;
+    uint16_t clusters;
+  } cases[] = {{0, 0},
+               {32767, 0},
+               {32768, 1},
+               {100 * 32768 + 5, 100},
+               {65535ull * 32768, 65535},
+               {1ull << 40, 65535}};
+  for (const auto& c : cases) {
+    const DiskFree free = DiskFreeOfBytes(c.bytes);
+    EXPECT_EQ(free.available_clusters, c.clusters) << c.bytes;
+    EXPECT_EQ(uint32_t{free.available_clusters} * free.sectors_per_cluster * free.bytes_per_sector,
+              uint32_t{c.clusters} * 32768u);
+  }
+}
+
 TEST_F(HostDosTest, ExecRunsTheProgramInTheCurrentDosDirectory) {
   tmp.Write("root/d/dos/show",
             "#!/bin/sh\npwd > \"$1\"\nshift\nfor a; do echo \"[$a]\"; done >> \"$OUT\"\n");
