@@ -1,0 +1,72 @@
+#!/bin/bash
+# The demo palmtop: made at build time with a list file QEL reads, a command
+# interpreter that hands over to qelcmd and demo applications that run; and
+# qel-demo, which copies it on first use and never overwrites it afterwards.
+set -euo pipefail
+: "${QEL_BIN:?}" "${QEL_SOURCE:?}" "${QEL_SCRATCH:?}"
+rm -rf "$QEL_SCRATCH"
+mkdir -p "$QEL_SCRATCH"
+demo="$QEL_BIN/../demo/palmtop"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect_eq() { [[ "$1" == "$2" ]] || fail "$3: got [$1], want [$2]"; }
+bytes() { od -An -tx1 -v -j "$2" -N "$3" "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
+
+# The list: header with "QEL240" and the count, one record per application.
+apps=$(grep -c '^name:' "$QEL_SOURCE/demo/apps.txt")
+list="$demo/c/_dat/applst.dat"
+expect_eq "$(stat -c %s "$list")" $((492 + 409 * apps)) "list size"
+expect_eq "$(bytes "$list" 0 7)" "51 45 4c 32 34 30 00" "magic"
+expect_eq "$(bytes "$list" 10 2)" "$(printf '%02x 00' "$apps")" "count"
+expect_eq "$(dd if="$list" bs=1 skip=492 count=7 2>/dev/null | tr -d '\0')" "&Hello" \
+  "first record's name"
+expect_eq "$(bytes "$list" $((492 + 201)) 1)" "53" "first record's zoom S"
+
+# command.com hands everything to qelcmd.
+mkdir -p "$QEL_SCRATCH/fakebin"
+printf '#!/bin/sh\nprintf "qelcmd got: %%s\\n" "$*"\n' >"$QEL_SCRATCH/fakebin/qelcmd"
+chmod +x "$QEL_SCRATCH/fakebin/qelcmd"
+expect_eq "$(QEL_BIN="$QEL_SCRATCH/fakebin" "$demo/d/dos/command.com" /c 'c:\apps\hello.bat' a b)" \
+  'qelcmd got: /c c:\apps\hello.bat a b' "command.com"
+expect_eq "$(wc -l <"$demo/d/dos/command.com")" 2 "command.com lines"
+
+# The demo applications run and show what they got.
+out=$("$demo/c/apps/args.bat" one two </dev/null)
+[[ "$out" == *"It got 2 argument(s): one two"* ]] || fail "args.bat said: $out"
+set +e
+"$demo/c/apps/failing.bat" >/dev/null </dev/null
+code=$?
+set -e
+expect_eq "$code" 3 "failing.bat exit code"
+
+# qel-demo: the first run copies the demo palmtop to QEL_ROOT and runs QEL
+# there; Esc at the end of the key script quits, and the loader ends with 0.
+root="$QEL_SCRATCH/data/qel/palmtop"
+run_demo() {
+  env -u DISPLAY -u WAYLAND_DISPLAY QEL_ROOT="$root" QEL_DISPLAY=headless \
+    "$QEL_BIN/qel-demo" <<<"Esc" >"$QEL_SCRATCH/out.txt" 2>"$QEL_SCRATCH/err.txt"
+}
+run_demo || fail "first run ended with $? ($(cat "$QEL_SCRATCH/err.txt"))"
+cmp -s "$list" "$root/c/_dat/applst.dat" || fail "the copy's list differs"
+[[ -x "$root/d/dos/command.com" ]] || fail "the copy has no command.com"
+[[ ! -e "$root/.qel-demo-palmtop" ]] || fail "the build marker was copied"
+grep -q "made a demo palmtop in $root" "$QEL_SCRATCH/err.txt" || fail "no word about the copy"
+grep -q "headless" "$QEL_SCRATCH/err.txt" || fail "no word about the headless screen"
+settings="$root/c/_dat/applst.env"
+if [[ -f "$settings" ]]; then
+  expect_eq "$(tr -d '\r' <"$settings" | sed -n 13p)" 1 "freshStart after the quit"
+else
+  fail "QEL wrote no settings file"
+fi
+ls "$(dirname "$root")" | grep -q '^\.qel-demo' && fail "a staging folder was left behind"
+
+# The second run leaves the user's palmtop as it is.
+echo "mine" >"$root/c/mine.txt"
+printf 'changed' >"$root/c/_dat/applst.dat"
+run_demo || fail "second run ended with $?"
+expect_eq "$(cat "$root/c/_dat/applst.dat")" "changed" "the user's list after a second run"
+[[ -f "$root/c/mine.txt" ]] || fail "the user's file went away"
+grep -q "made a demo palmtop" "$QEL_SCRATCH/err.txt" && fail "the second run copied again"
+
+((failures == 0)) || exit 1
+echo "demo palmtop: all passed"
