@@ -1,0 +1,65 @@
+#!/bin/bash
+# qel under qelrun on a palmtop root with a list file: a fresh start records
+# the zoom and writes the settings file, Esc quits with 99 (so the loader
+# ends with 0) and gives the zoom back; a start after a launch shows the
+# pause prompt, takes no new zoom and resumes on the saved place.
+set -euo pipefail
+: "${QEL_BIN:?}" "${QEL_SCRATCH:?}"
+rm -rf "$QEL_SCRATCH"
+root="$QEL_SCRATCH/root"
+mkdir -p "$root/c/_dat" "$root/d"
+unset QEL_CLOCK DISPLAY WAYLAND_DISPLAY
+export QEL_ROOT="$root" QEL_DISPLAY=headless QEL_SERVICE_LOG="$QEL_SCRATCH/services.log"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect_eq() { [[ "$1" == "$2" ]] || fail "$3: got [$1], want [$2]"; }
+settings_line() { tr -d '\r' <"$root/c/_dat/applst.env" | sed -n "$1p"; }
+run() {
+  : >"$QEL_SCRATCH/services.log"
+  local status=0
+  printf '%s\n' "$@" | timeout 60 "$QEL_BIN/qelrun" >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" ||
+    status=$?
+  expect_eq "$status" 0 "loader exit code ($(cat "$QEL_SCRATCH/err"))"
+}
+
+# A list of two applications, written field by field.
+field() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }
+{
+  field QEL240 10; printf '\x02\x00'; head -c 480 /dev/zero
+  for name in '&Alpha' '&Beta'; do
+    field "$name" 20; field 'c:\apps\x.bat' 40; field '' 40; field '' 100
+    printf '\x00SCFPRE\x00\x00'; head -c 200 /dev/zero
+  done
+} >"$root/c/_dat/applst.dat"
+printf 'zoom=85\n' >"$root/palmtop.ini"
+
+# 1. Fresh start: no settings file yet.
+run Esc
+expect_eq "$(settings_line 1)" "OWNER: " "owner line"
+expect_eq "$(settings_line 12)" 133 "savedZoom (85h)"
+expect_eq "$(settings_line 13)" 1 "freshStart after the quit"
+expect_eq "$(head -1 "$QEL_SCRATCH/services.log")" "zoom_get 85" "first service"
+expect_eq "$(tail -3 "$QEL_SCRATCH/services.log" | tr '\n' ,)" "service61 6160,text_mode,zoom_set 85," \
+  "the quit's services"
+grep -q 'QEL Vr.2.4 - HP200LX Tavolette.' "$QEL_SCRATCH/out" || fail "no title in text mode"
+expect_eq "$(stat -c %s "$root/c/_dat/applst.dat")" 1310 "list file size, untouched"
+
+# 2. Back from an application that asked for a pause, which left zoom 03.
+printf 'OWNER: Ann\r\nTITLE: \r\nCOMPANY: \r\nICONS: a:\\system\\icons\\\r\nTOPCARD: d:\\_sys\\topcard.pcx\r\n1\r\n0\r\n1\r\n1\r\n0\r\n1\r\n133\r\n0\r\n' \
+  >"$root/c/_dat/applst.env"
+printf 'zoom=03\n' >"$root/palmtop.ini"
+run x Esc
+grep -q 'Press any key to return to QEL...' "$QEL_SCRATCH/out" || fail "no pause prompt"
+grep -q '^zoom_get' "$QEL_SCRATCH/services.log" && fail "a resumed start took the zoom again"
+expect_eq "$(tail -1 "$QEL_SCRATCH/services.log")" "zoom_set 85" "zoom given back"
+grep -q '^zoom=85$' "$root/palmtop.ini" || fail "palmtop.ini does not hold zoom 85"
+expect_eq "$(settings_line 1)" "OWNER: Ann" "owner kept"
+expect_eq "$(settings_line 6)" 1 "selection kept"
+expect_eq "$(settings_line 8),$(settings_line 9),$(settings_line 13)" "0,0,1" \
+  "skipTopCard, pauseOnReturn, freshStart after the quit"
+
+if ((failures)); then
+  echo "start and quit: $failures checks failed"
+  exit 1
+fi
+echo "start and quit: all checks passed"
