@@ -18,6 +18,6 @@ qel_install_packages() {
 }
 
 qel_build() {
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_BENCHMARKS=ON >/dev/null
   cmake --build build -j"$(nproc)"
 }
