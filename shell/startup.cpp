@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "applist/list_file.h"
+#include "setup/topcard.h"
 #include "shell/main_screen.h"
 #include "shell/settings.h"
 
@@ -81,11 +82,11 @@ void StartUp(Launcher& launcher) {
   LoadSettings(launcher);
   RecordFreshStart(launcher);
   GreetInTextMode(launcher);
-  // The TopCard picture is loaded here when `showTopCard` is 1 (owner card).
+  LoadTopCard(launcher);
   if (!launcher.toolkit.StartGraphics()) {
     FatalExit(launcher.toolkit, kNoGraphicsMessage, kQuitCode);
   }
-  // The TopCard screen is shown here (owner card); it clears `skipTopCard`.
+  ShowTopCard(launcher);  // clears `skipTopCard` when it was set
   launcher.toolkit.DrawTitleBar(kTitleText);
   launcher.toolkit.ShowLabels(kMainLabels);
   launcher.machine().palmtop.Service61(kService61Open);

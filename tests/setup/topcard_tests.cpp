@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include "palmtop/bytes.h"
+#include "setup/pcx.h"
+#include "setup/topcard.h"
+#include "shell/main_screen.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "tests/setup/screen_probe.h"
+
+namespace qel {
+namespace {
+
+using testing::SnapshotMachine;
+using testing::TextAt;
+
+// A 640 x 200 picture, black everywhere but a white square at the top left.
+std::vector<uint8_t> BlackPicture() {
+  std::vector<uint8_t> image(image::kHeaderSize + 80 * 200, 0xFF);
+  PutU16(image, 0, 1);
+  PutU16(image, 2, 1);
+  PutU16(image, image::kWidthOffset, 640);
+  PutU16(image, image::kHeightOffset, 200);
+  for (int row = 0; row < 16; ++row) image[8 + row * 80] = image[8 + row * 80 + 1] = 0;
+  return image;
+}
+
+// Only the title bar and the main labels on a white screen.
+Framebuffer MainFurniture(Machine& machine) {
+  testing::FakeScreen screen;
+  Machine other{machine.dos,   machine.palmtop, screen,         machine.keyboard,
+                machine.clock, machine.memory,  machine.console};
+  Toolkit toolkit(other);
+  toolkit.DrawTitleBar(kTitleText);
+  toolkit.ShowLabels(kMainLabels);
+  return screen.frame;
+}
+
+struct TopCardFixture {
+  SnapshotMachine m;
+  Toolkit toolkit{m.machine};
+  Launcher launcher{toolkit};
+
+  TopCardFixture() {
+    m.fake.dos.SetFile(kDefaultTopCardPath, EncodePcx(BlackPicture()));
+    launcher.settings.showTopCard = 1;
+  }
+};
+
+TEST(LoadTopCardTest, ReadsOnlyWithShowTopCardAndFallsBackToTheDefault) {
+  struct Case {
+    const char* what;
+    uint16_t showTopCard;
+    const char* topCardPath;
+    bool own_file;
+    bool default_file;
+    bool loaded;
+    int width;  // of the picture loaded
+  };
+  const Case cases[] = {
+      {"switched off: nothing read", 0, "c:\\mine.pcx", true, true, false, 0},
+      {"own picture", 1, "c:\\mine.pcx", true, true, true, 8},
+      {"own path missing: the default picture", 1, "c:\\gone.pcx", true, true, true, 640},
+      {"own file refused: the default picture", 1, "c:\\bad.pcx", true, true, true, 640},
+      {"neither: no picture", 1, "c:\\gone.pcx", false, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    TopCardFixture f;
+    if (!c.default_file) f.m.fake.dos.Delete(kDefaultTopCardPath);
+    if (c.own_file) {
+      std::vector<uint8_t> small(8 + 2, 0);
+      PutU16(small, image::kWidthOffset, 8);
+      PutU16(small, image::kHeightOffset, 2);
+      f.m.fake.dos.SetFile("c:\\mine.pcx", EncodePcx(small));
+      f.m.fake.dos.SetFile("c:\\bad.pcx", std::vector<uint8_t>(40, 0));
+    }
+    f.launcher.settings.showTopCard = c.showTopCard;
+    f.launcher.settings.topCardPath = c.topCardPath;
+    LoadTopCard(f.launcher);
+    ASSERT_EQ(f.launcher.topCard.has_value(), c.loaded) << c.what;
+    if (c.loaded) {
+      EXPECT_EQ(GetU16(f.launcher.topCard->bytes(), image::kWidthOffset), c.width) << c.what;
+    }
+    EXPECT_EQ(f.m.fake.memory.UsedBytes() > 0, c.loaded) << c.what;
+  }
+}
+
+TEST(ShowTopCardTest, PictureAndOwnerLinesUntilAKeyThenTheMainFurniture) {
+  TopCardFixture f;
+  f.launcher.settings.owner = "Ada Owner";
+  f.launcher.settings.ownerTitle = "1 Palm Street";
+  f.launcher.settings.ownerCompany = "555-0100";
+  LoadTopCard(f.launcher);
+  f.m.fake.screen.frame.bits.fill(0x55);  // something to be replaced
+  f.m.keyboard.keys = {key::kF1};
+
+  ShowTopCard(f.launcher);
+
+  ASSERT_EQ(f.m.keyboard.snapshots.size(), 1u) << "one key, consumed";
+  EXPECT_TRUE(f.m.keyboard.keys.empty());
+  const Framebuffer& card = f.m.keyboard.snapshots[0];
+  EXPECT_FALSE(card.Get(0, 0)) << "the picture's white corner at (0,0)";
+  EXPECT_FALSE(card.Get(15, 15));
+  EXPECT_TRUE(card.Get(16, 0));
+  EXPECT_TRUE(card.Get(639, 199));
+  EXPECT_TRUE(TextAt(card, 152, 75, "Ada Owner"));
+  EXPECT_TRUE(TextAt(card, 152, 95, "1 Palm Street"));
+  EXPECT_TRUE(TextAt(card, 165, 115, "555-0100"));
+  EXPECT_TRUE(card.Get(151, 80)) << "the picture stays left of the owner line";
+  EXPECT_TRUE(card.Get(152 + 9 * 10, 80)) << "and right of it";
+
+  EXPECT_EQ(f.m.fake.screen.frame, MainFurniture(f.m.machine));
+  EXPECT_EQ(f.toolkit.labels(), kMainLabels);
+}
+
+TEST(ShowTopCardTest, NothingWhenSwitchedOffAndOnlyClearsSkip) {
+  struct Case {
+    const char* what;
+    uint16_t showTopCard;
+    uint16_t skipTopCard;
+    uint16_t skip_after;
+  };
+  const Case cases[] = {
+      {"switched off", 0, 0, 0},
+      {"switched off, skip stays", 0, 1, 1},
+      {"skipped once after a launch", 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    TopCardFixture f;
+    LoadTopCard(f.launcher);
+    f.launcher.settings.showTopCard = c.showTopCard;
+    f.launcher.settings.skipTopCard = c.skipTopCard;
+    f.m.fake.screen.frame.bits.fill(0x33);
+    const Framebuffer before = f.m.fake.screen.frame;
+    ShowTopCard(f.launcher);
+    EXPECT_EQ(f.m.fake.screen.frame, before) << c.what;
+    EXPECT_TRUE(f.m.keyboard.snapshots.empty()) << c.what << ": no key read";
+    EXPECT_EQ(f.launcher.settings.skipTopCard, c.skip_after) << c.what;
+  }
+}
+
+TEST(ShowTopCardTest, SkippedAtStartShownOnTheNextCall) {
+  TopCardFixture f;
+  LoadTopCard(f.launcher);
+  f.launcher.settings.skipTopCard = 1;
+  ShowTopCard(f.launcher);
+  EXPECT_TRUE(f.m.keyboard.snapshots.empty());
+  ShowTopCard(f.launcher);  // F8 in the same run
+  EXPECT_EQ(f.m.keyboard.snapshots.size(), 1u);
+}
+
+TEST(ShowTopCardTest, NoPictureClearsAndRedrawsWithoutWaiting) {
+  TopCardFixture f;  // switched on during the run: nothing was loaded at start
+  f.m.fake.screen.frame.bits.fill(0xAA);
+  ShowTopCard(f.launcher);
+  EXPECT_TRUE(f.m.keyboard.snapshots.empty());
+  EXPECT_EQ(f.m.fake.screen.frame, MainFurniture(f.m.machine));
+}
+
+// Start-up: the card is shown on a fresh start, skipped once after a launch
+// (which leaves `skipTopCard` 0 in memory), and never with it switched off.
+TEST(StartUpTopCardTest, ShownAtStartUnlessJustBackFromALaunch) {
+  struct Case {
+    const char* what;
+    uint16_t showTopCard;
+    uint16_t skipTopCard;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"fresh start with the card on", 1, 0, true},
+      {"back from a launch", 1, 1, false},
+      {"card switched off", 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    TopCardFixture f;
+    ShellSettings stored;
+    stored.owner = "Ada Owner";
+    stored.showTopCard = c.showTopCard;
+    stored.skipTopCard = c.skipTopCard;
+    stored.freshStart = 0;
+    f.m.fake.dos.AddDirectory("c:\\_dat");
+    f.m.fake.dos.SetFile(kSettingsPath, SettingsText(stored));
+    StartUp(f.launcher);
+    ASSERT_EQ(f.m.keyboard.snapshots.size(), c.shown ? 1u : 0u) << c.what;
+    if (c.shown) {
+      EXPECT_TRUE(TextAt(f.m.keyboard.snapshots[0], 152, 75, "Ada Owner"));
+    }
+    EXPECT_EQ(f.launcher.topCard.has_value(), c.showTopCard == 1) << c.what;
+    EXPECT_EQ(f.launcher.settings.skipTopCard, 0) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace qel
