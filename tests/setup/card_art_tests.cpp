@@ -7,6 +7,7 @@
 #include "palmtop/bytes.h"
 #include "setup/card_art.h"
 #include "setup/pcx.h"
+#include "shell/settings.h"
 #include "tests/setup/screen_probe.h"
 
 namespace qel {
@@ -78,21 +79,22 @@ std::string ReadHostFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The demo palmtop's picture is made from its source by our own writer; the
-// two must not drift apart.
-TEST(CardArtTest, DemoTopCardIsItsSourceWrittenAsPcx) {
+// The demo palmtop's picture is drawn from this source at build time.
+TEST(CardArtTest, DemoTopCardSourceDraws) {
   // This file stands in tests/setup/ of the source tree.
-  const std::string demo =
-      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "demo/";
-  const std::string source = ReadHostFile(demo + "topcard.art");
+  const std::filesystem::path demo =
+      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "demo";
+  const std::string source = ReadHostFile(demo / "topcard.art");
   ASSERT_FALSE(source.empty());
   std::string error;
   std::optional<std::vector<uint8_t>> image = DrawCardArt(source, error);
   ASSERT_TRUE(image) << error;
-  const std::string file = ReadHostFile(demo + "d/_sys/topcard.pcx");
-  const std::vector<uint8_t> pcx(file.begin(), file.end());
-  EXPECT_TRUE(pcx == EncodePcx(*image))
-      << "rebuild demo/d/_sys/topcard.pcx with build/bin/qel-topcard";
+  testing::FakeMachine m;
+  m.dos.SetFile(kDefaultTopCardPath, EncodePcx(*image));
+  std::optional<HeapBlock> picture = DecodePcx(m.dos, m.memory, kDefaultTopCardPath);
+  ASSERT_TRUE(picture);
+  EXPECT_TRUE(
+      std::equal(image->begin(), image->end(), picture->bytes().begin(), picture->bytes().end()));
 }
 
 }  // namespace
