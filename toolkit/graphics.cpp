@@ -131,4 +131,12 @@ void Graphics::Text(int x, int y, std::string_view text) {
   }
 }
 
+void RestoreArea(const Framebuffer& saved, Framebuffer& frame, int x0, int y0, int x1, int y1) {
+  const Span xs = Clip(x0, x1, Framebuffer::kWidth);
+  const Span ys = Clip(y0, y1, Framebuffer::kHeight);
+  for (int y = ys.low; y <= ys.high; ++y) {
+    for (int x = xs.low; x <= xs.high; ++x) frame.Set(x, y, saved.Get(x, y));
+  }
+}
+
 }  // namespace qel

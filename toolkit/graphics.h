@@ -58,4 +58,29 @@ class Graphics {
   FontCode font_ = kFont10x11;
 };
 
+// Drawing code keeps the caller's colour, rule and font: this puts them back
+// when it goes out of scope.
+class KeepDrawingState {
+ public:
+  explicit KeepDrawingState(Graphics& gfx)
+      : gfx_(gfx), color_(gfx.color()), rule_(gfx.rule()), font_(gfx.font()) {}
+  ~KeepDrawingState() {
+    gfx_.SetColor(color_);
+    gfx_.SetRule(rule_);
+    gfx_.SetFont(font_);
+  }
+  KeepDrawingState(const KeepDrawingState&) = delete;
+  KeepDrawingState& operator=(const KeepDrawingState&) = delete;
+
+ private:
+  Graphics& gfx_;
+  int color_;
+  Rule rule_;
+  FontCode font_;
+};
+
+// Copies the pixels inside two inclusive corners from `saved` back to
+// `frame`, clipped to the screen: how windows give back what they covered.
+void RestoreArea(const Framebuffer& saved, Framebuffer& frame, int x0, int y0, int x1, int y1);
+
 }  // namespace qel

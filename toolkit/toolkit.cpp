@@ -23,24 +23,6 @@ int DayOfWeek(int year, int month, int day) {
   return (year + year / 4 - year / 100 + year / 400 + kMonthOffset[(month + 11) % 12] + day) % 7;
 }
 
-// The caller's colour, rule and font, put back when the drawing is done.
-class SavedDrawingState {
- public:
-  explicit SavedDrawingState(Graphics& gfx)
-      : gfx_(gfx), color_(gfx.color()), rule_(gfx.rule()), font_(gfx.font()) {}
-  ~SavedDrawingState() {
-    gfx_.SetColor(color_);
-    gfx_.SetRule(rule_);
-    gfx_.SetFont(font_);
-  }
-
- private:
-  Graphics& gfx_;
-  int color_;
-  Rule rule_;
-  FontCode font_;
-};
-
 }  // namespace
 
 // The palmtop shows the date and time as "Sat Dec 12, 2026  9:30am".
@@ -83,7 +65,7 @@ void Toolkit::Bell() {
 }
 
 void Toolkit::DrawTitleBar(std::string_view title) {
-  SavedDrawingState saved(gfx_);
+  KeepDrawingState keep(gfx_);
   gfx_.SetColor(1);
   gfx_.SetRule(Rule::kReplace);
   gfx_.FillRectangle(0, 0, Framebuffer::kWidth - 1, kTitleBarBottom);
@@ -97,7 +79,7 @@ void Toolkit::DrawTitleBar(std::string_view title) {
 
 void Toolkit::ShowLabels(const LabelSet& labels) {
   labels_ = labels;
-  SavedDrawingState saved(gfx_);
+  KeepDrawingState keep(gfx_);
   gfx_.SetRule(Rule::kReplace);
   gfx_.SetColor(0);
   gfx_.FillRectangle(0, kLabelBarTop, Framebuffer::kWidth - 1, kLabelBarBottom);

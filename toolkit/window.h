@@ -17,12 +17,30 @@ struct WindowStyle {
   FontCode title_font = kFont10x11;
 };
 
+// A window's size as dialogs give it: the bottom-right corner lies
+// `width_px` right of and `height_px` below the top-left corner.
+struct WindowSize {
+  int width_px;
+  int height_px;
+};
+
+// The look: the title band is max(border, 12) pixels high; the border's
+// outermost and innermost pixel lines are black and any pixels between them
+// grey; the shadow is kShadowPx wide to the right and below; a double frame
+// adds a line one pixel inside the client area's edge.
 class Window {
  public:
+  static constexpr int kShadowPx = 3;
+  static constexpr int kTitleBandPx = 12;
+
   // Opens the window with corners (x0, y0) and (x1, y1), both inclusive,
   // and the title centred in white in the black band along its top edge.
   Window(Toolkit& toolkit, int x0, int y0, int x1, int y1, std::string_view title,
          const WindowStyle& style = {});
+  // Opens the window at (x, y) with corners (x, y) and (x + width, y + height).
+  Window(Toolkit& toolkit, int x, int y, WindowSize size, std::string_view title,
+         const WindowStyle& style = {})
+      : Window(toolkit, x, y, x + size.width_px, y + size.height_px, title, style) {}
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -39,9 +57,13 @@ class Window {
   void Text(int x, int y, std::string_view text);
 
  private:
+  void Draw(std::string_view title, const WindowStyle& style);
+
   Toolkit& toolkit_;
   Framebuffer saved_;
   bool open_ = true;
+  int x0_, y0_, x1_, y1_;
+  int covered_x1_, covered_y1_;  // the right and bottom edge with the shadow
   int client_x_ = 0;
   int client_y_ = 0;
 };
