@@ -4,6 +4,8 @@
 
 #include "applist/list_file.h"
 #include "shell/launcher.h"
+#include "toolkit/progress.h"
+#include "toolkit/window.h"
 
 namespace qel {
 namespace {
@@ -154,11 +156,15 @@ int SaveAppList(Toolkit& toolkit, std::string_view path, AppList& list, int skip
   const std::string temp = ListTempPath(path);
   const int handle = dos.Create(temp);
   if (handle < 0) return kListCannotOpen;
-  // The "Please wait..." window and its progress bar go here once the
-  // toolkit has them; the write reports each record to them.
-  const bool written =
-      WriteListFile([&](std::span<const uint8_t> data) { return WriteFully(dos, handle, data); },
-                    list, skip, [](int) {});
+  bool written = false;
+  {
+    Window window(toolkit, 140, 50, 470, 120, "Please wait...", WindowStyle{.double_frame = true});
+    ProgressBar bar(toolkit, ProgressStyle::kPercentage, 145, 80, 300, 0, list.count - 1,
+                    "Saving application list:");
+    written =
+        WriteListFile([&](std::span<const uint8_t> data) { return WriteFully(dos, handle, data); },
+                      list, skip, [&](int i) { bar.Set(i); });
+  }  // the bar and the window give back the screen beneath
   const bool closed = dos.Close(handle);
   if (!written || !closed || !dos.ReplaceFile(temp, path)) {
     dos.Delete(temp);
