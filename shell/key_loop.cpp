@@ -1,14 +1,171 @@
 #include "shell/key_loop.h"
 
-namespace qel {
+#include "setup/topcard.h"
+#include "shell/grid_navigation.h"
+#include "shell/launch.h"
+#include "shell/main_screen.h"
+#include "shell/menu_bar.h"
+#include "shell/settings.h"
 
-// For now the loop knows one key: Esc, which quits. Every other key is read
-// and passed over.
+namespace qel {
+namespace {
+
+// Rows of hotkeys: each addresses the eight cells of one grid row on the page
+// shown, not fixed applications.
+struct HotkeyRow {
+  KeyCode first;  // the key of the row's first cell (with F1)
+  int firstCell;  // the cell it addresses, counted from `firstVisible`
+};
+constexpr HotkeyRow kHotkeyRows[] = {
+    {key::kCtrlF1, 0},
+    {key::kShiftF1, 8},
+    {key::kAltF1, 16},
+};
+constexpr int kHotkeysPerRow = 8;
+
+// Steps 1 and 2: the frame is shown only while the loop waits for the key,
+// and the title bar's clock shows the time of the last key press.
+KeyCode ReadMainKey(Launcher& launcher) {
+  ToggleSelection(launcher);
+  const KeyCode code = launcher.toolkit.ReadKey();
+  launcher.toolkit.DrawTitleBar(kTitleText);
+  ToggleSelection(launcher);
+  return ReduceKey(code);
+}
+
+// Step 4: move mode ends with Enter or F10 (the move is made) or Esc or F9
+// (cancelled); either way the key is spent.
+KeyCode EndMoveMode(Launcher& launcher, KeyCode key) {
+  const bool commit = key == command::kEnter || key == key::kF10;
+  const bool cancel = key == command::kQuit || key == key::kF9;
+  if (!commit && !cancel) return key;
+  launcher.toolkit.ShowLabels(kMainLabels);
+  launcher.moveMode = false;
+  if (commit) DrawGrid(launcher);
+  return 0;
+}
+
+void ToggleNameFont(Launcher& launcher) {
+  launcher.settings.smallNames = static_cast<uint16_t>(1 - launcher.settings.smallNames);
+  DrawGrid(launcher);
+  SaveSettings(launcher);
+}
+
+bool GridMoveOf(KeyCode key, GridMove& move) {
+  switch (key) {
+    case key::kF9:
+    case key::kPgUp:
+      move = GridMove::kPageUp;
+      return true;
+    case key::kF10:
+    case key::kPgDn:
+      move = GridMove::kPageDown;
+      return true;
+    case key::kHome:
+      move = GridMove::kHome;
+      return true;
+    case key::kUp:
+      move = GridMove::kUp;
+      return true;
+    case key::kDown:
+      move = GridMove::kDown;
+      return true;
+    case key::kLeft:
+      move = GridMove::kLeft;
+      return true;
+    case key::kRight:
+      move = GridMove::kRight;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Step 5: commands and navigation, in move mode as well.
+void RunCommandKey(Launcher& launcher, KeyCode key) {
+  if (key == command::kNameFont || key == key::kZoom) {
+    ToggleNameFont(launcher);
+    return;
+  }
+  GridMove move;
+  if (GridMoveOf(key, move) && MoveOnGrid(launcher.settings, launcher.list.count, move)) {
+    DrawGrid(launcher);
+  }
+}
+
+void EnterMoveMode(Launcher& launcher) {
+  if (launcher.list.count < 2) return;
+  launcher.moveMode = true;
+  launcher.moveSource = launcher.settings.selection;
+  launcher.toolkit.ShowLabels(kConfirmLabels);
+}
+
+// The cell a hotkey of the three rows addresses, or -1 for another key.
+int HotkeyCell(KeyCode key) {
+  for (const HotkeyRow& row : kHotkeyRows) {
+    const int n = (key - row.first) / 0x100;
+    if (key >= row.first && n < kHotkeysPerRow && (key & 0xFF) == 0) return row.firstCell + n;
+  }
+  return -1;
+}
+
+// Step 7: function keys and launches, outside move mode only.
+void RunFunctionKey(Launcher& launcher, KeyCode key) {
+  switch (key) {
+    case command::kEnter:
+    case key::kF5:
+      LaunchApplication(launcher, kLaunchAsSet);
+      return;
+    case key::kF6:
+      LaunchApplication(launcher, kLaunchAskArguments);
+      return;
+    case key::kF7:
+      EnterMoveMode(launcher);
+      return;
+    case key::kF8:
+      ShowTopCard(launcher);
+      DrawGrid(launcher);
+      return;
+    default:
+      break;
+  }
+  const int cell = HotkeyCell(key);
+  if (cell < 0) return;
+  launcher.settings.selection = static_cast<int16_t>(launcher.settings.firstVisible + cell);
+  LaunchApplication(launcher, kLaunchAsSet);
+}
+
+// Step 8: a letter marked in a name launches that application at once.
+void LaunchByLetter(Launcher& launcher, KeyCode key) {
+  int ch = key & 0xFF;
+  if (ch > 'Z') ch -= 32;
+  if (ch < 'A' || ch > 'Z') return;
+  const int index = launcher.letters[static_cast<size_t>(ch - 'A')];
+  if (index == -1) return;
+  launcher.settings.selection = static_cast<int16_t>(index);
+  launcher.letterLaunch = true;
+  LaunchApplication(launcher, kLaunchAsSet);
+}
+
+}  // namespace
+
+KeyCode ReduceKey(KeyCode code) {
+  return (code & 0xFF) != 0 ? static_cast<KeyCode>(code & 0xFF) : code;
+}
+
 void RunKeyLoop(Launcher& launcher) {
-  constexpr int kEscChar = 27;
   for (;;) {
-    const KeyCode code = launcher.toolkit.ReadKey();
-    if ((code & 0xFF) == kEscChar) return;
+    KeyCode key = ReadMainKey(launcher);
+    if (key == key::kMenu || key == key::kAltF10) {
+      key = static_cast<KeyCode>(RunMainMenu(launcher.toolkit));  // Esc: -1, FFFFh
+    }
+    if (launcher.moveMode) key = EndMoveMode(launcher, key);
+    RunCommandKey(launcher, key);
+    if (launcher.moveMode) key = 0;
+    RunFunctionKey(launcher, key);
+    LaunchByLetter(launcher, key);
+    if (ScrollToSelection(launcher.settings)) DrawGrid(launcher);
+    if (key == command::kQuit) return;
   }
 }
 

@@ -1,0 +1,71 @@
+#include "shell/grid_navigation.h"
+
+namespace qel {
+namespace {
+
+bool PageUp(ShellSettings& settings) {
+  if (settings.firstVisible >= kGridCellsPerPage) {
+    settings.selection -= kGridCellsPerPage;
+    settings.firstVisible -= kGridCellsPerPage;
+  } else {
+    settings.selection = 0;
+    settings.firstVisible = 0;
+  }
+  return true;
+}
+
+// Only when the next page starts inside the list; the selection keeps its
+// place on the page unless that lies past the last application.
+bool PageDown(ShellSettings& settings, int count) {
+  if (settings.firstVisible + kGridCellsPerPage >= count) return false;
+  settings.selection += kGridCellsPerPage;
+  settings.firstVisible += kGridCellsPerPage;
+  if (settings.selection >= count) settings.selection = static_cast<int16_t>(count - 1);
+  return true;
+}
+
+void Step(ShellSettings& settings, bool allowed, int delta) {
+  if (allowed) settings.selection = static_cast<int16_t>(settings.selection + delta);
+}
+
+}  // namespace
+
+bool MoveOnGrid(ShellSettings& settings, int count, GridMove move) {
+  const int selection = settings.selection;
+  switch (move) {
+    case GridMove::kPageUp:
+      return PageUp(settings);
+    case GridMove::kPageDown:
+      return PageDown(settings, count);
+    case GridMove::kHome:
+      settings.selection = 0;
+      settings.firstVisible = 0;
+      return true;
+    case GridMove::kUp:
+      Step(settings, selection >= kGridColumns, -kGridColumns);
+      return false;
+    case GridMove::kDown:
+      Step(settings, selection + kGridColumns < count, kGridColumns);
+      return false;
+    case GridMove::kLeft:
+      Step(settings, selection > 0, -1);
+      return false;
+    case GridMove::kRight:
+      Step(settings, selection + 1 < count, 1);
+      return false;
+  }
+  return false;
+}
+
+bool ScrollToSelection(ShellSettings& settings) {
+  const int16_t before = settings.firstVisible;
+  while (settings.selection >= settings.firstVisible + kGridCellsPerPage) {
+    settings.firstVisible += kGridColumns;
+  }
+  while (settings.selection < settings.firstVisible && settings.firstVisible >= kGridColumns) {
+    settings.firstVisible -= kGridColumns;
+  }
+  return settings.firstVisible != before;
+}
+
+}  // namespace qel

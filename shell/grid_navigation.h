@@ -1,0 +1,27 @@
+#pragma once
+// How the selection and the page move over the icon grid: paging by 24,
+// rows of 8, single steps, and the scroll that keeps the selection on the
+// page. Kept apart from the key loop so that the rules read as one table and
+// can be checked without a screen.
+
+#include "shell/settings.h"
+
+namespace qel {
+
+inline constexpr int kGridColumns = 8;
+inline constexpr int kGridCellsPerPage = 24;
+
+enum class GridMove { kPageUp, kPageDown, kHome, kUp, kDown, kLeft, kRight };
+
+// Moves `selection` (and for the paging keys `firstVisible`) in a list of
+// `count` applications. True when the grid must be drawn again.
+bool MoveOnGrid(ShellSettings& settings, int count, GridMove move);
+
+// Brings the page to the selection by whole rows, the least distance, so
+// that `firstVisible` <= `selection` < `firstVisible` + 24. For a key that
+// moved the selection one step this is one row at most; a selection further
+// away (a launch by letter that came back) is shown at once rather than one
+// row per key. True when `firstVisible` changed.
+bool ScrollToSelection(ShellSettings& settings);
+
+}  // namespace qel

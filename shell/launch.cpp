@@ -1,0 +1,133 @@
+#include "shell/launch.h"
+
+#include <vector>
+
+#include "shell/main_screen.h"
+#include "shell/settings.h"
+
+namespace qel {
+namespace {
+
+constexpr uint16_t kService61Close = 0x6160;
+constexpr size_t kTipLineChars = 40;
+
+// The launch options as they count: only a byte's "on" value is on.
+struct LaunchSetup {
+  bool serialPort;
+  bool mono;
+  uint8_t zoom;
+  bool dither;
+  bool invert;
+  bool pause;
+};
+
+LaunchSetup SetupOf(const AppRecord& app) {
+  return {app.optionOn(record::kSerialPort, option_on::kSerialPort),
+          app.optionOn(record::kMono, option_on::kMono),
+          app.option(record::kZoom),
+          app.optionOn(record::kDither, option_on::kDither),
+          app.optionOn(record::kInvert, option_on::kInvert),
+          app.optionOn(record::kPause, option_on::kPause)};
+}
+
+// DOS would cut or refuse a longer tail, so nothing is launched.
+// (The user is told once the toolkit's message box is there.)
+bool CommandTailFits(std::string_view path, std::string_view arguments) {
+  return CommandTail(path, arguments).size() <= kCommandTailMax;
+}
+
+uint8_t ZoomNumberOf(uint8_t zoom_letter) {
+  switch (zoom_letter) {
+    case 'M':
+      return zoom::k64x18;
+    case 'S':
+      return zoom::k80x25;
+    case 'L':
+      return zoom::k40x16;
+    default:
+      return 0;
+  }
+}
+
+// From here on the launch cannot be abandoned: the graphics screen closes
+// and the palmtop is set up as the application asked.
+void PreparePalmtop(Launcher& launcher, const LaunchSetup& setup) {
+  PalmtopServices& palmtop = launcher.machine().palmtop;
+  palmtop.Service61(kService61Close);
+  launcher.toolkit.EndGraphics();
+  palmtop.TextMode();
+  palmtop.SetSerialPort(false);
+  if (setup.serialPort) palmtop.SetSerialPort(true);
+  if (setup.mono) palmtop.TextMode();
+  if (const uint8_t zoom_number = ZoomNumberOf(setup.zoom)) palmtop.SetZoom(zoom_number);
+  if (setup.dither) {
+    palmtop.ChangeDisplayBits(display_bit::kNoDither, 0);
+  } else {
+    palmtop.ChangeDisplayBits(0, display_bit::kNoDither);
+  }
+  if (setup.invert) palmtop.ChangeDisplayBits(0, display_bit::kInverse);
+}
+
+// What the next start must know: whether to pause, to skip the TopCard, and
+// where the user was. A launch by letter leaves the file as it was.
+void RecordLaunch(Launcher& launcher, const LaunchSetup& setup) {
+  ShellSettings& settings = launcher.settings;
+  settings.pauseOnReturn = setup.pause ? 1 : 0;
+  settings.skipTopCard = 1;
+  settings.freshStart = 0;
+  if (!launcher.letterLaunch) SaveSettings(launcher);
+}
+
+[[noreturn]] void RunInterpreter(Launcher& launcher, const std::string& path,
+                                 const std::string& arguments) {
+  std::vector<std::string> argv = {kCommandInterpreter, "/c", path};
+  if (!arguments.empty()) argv.push_back(arguments);
+  launcher.machine().dos.Exec(kCommandInterpreter, argv, CommandTail(path, arguments));
+  launcher.machine().palmtop.SetSerialPort(false);
+  FatalExit(launcher.toolkit, kNoInterpreterMessage, 99);
+}
+
+}  // namespace
+
+std::string CommandTail(std::string_view path, std::string_view arguments) {
+  std::string tail = " /c ";
+  tail += path;
+  if (!arguments.empty()) {
+    tail += ' ';
+    tail += arguments;
+  }
+  return tail;
+}
+
+TipLines SplitHelpText(std::string_view help_text) {
+  if (help_text.size() <= kTipLineChars) return {std::string(help_text), ""};
+  return {std::string(help_text.substr(0, kTipLineChars)),
+          std::string(help_text.substr(kTipLineChars, kTipLineChars))};
+}
+
+void LaunchApplication(Launcher& launcher, int mode) {
+  ShellSettings& settings = launcher.settings;
+  if (launcher.list.count == 0) return;
+  if (settings.selection < 0 || settings.selection >= launcher.list.count) {
+    settings.selection = settings.firstVisible;
+    return;
+  }
+  const AppRecord& app = launcher.list.at(settings.selection);
+  launcher.machine().console.Flush();
+
+  std::string arguments;
+  if (app.optionOn(record::kAskArguments, option_on::kAskArguments)) mode = kLaunchAskArguments;
+  // Asking for new arguments comes with the toolkit's dialogs.
+  if (mode == kLaunchAskArguments) return;
+  const std::string path(app.path());
+  if (arguments.empty()) arguments = app.tail();
+  if (!CommandTailFits(path, arguments)) return;
+
+  const LaunchSetup setup = SetupOf(app);
+  PreparePalmtop(launcher, setup);
+  ChangeToAppDirectory(launcher.machine().dos, path);
+  RecordLaunch(launcher, setup);
+  RunInterpreter(launcher, path, arguments);
+}
+
+}  // namespace qel

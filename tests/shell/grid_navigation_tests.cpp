@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "shell/grid_navigation.h"
+
+namespace qel {
+namespace {
+
+struct MoveCase {
+  const char* what;
+  int count;
+  int firstVisible;
+  int selection;
+  GridMove move;
+  int wantFirstVisible;
+  int wantSelection;
+  bool wantRedraw;
+};
+
+const MoveCase kMoveCases[] = {
+    {"PgDn keeps the offset, cut to the last", 30, 0, 10, GridMove::kPageDown, 24, 29, true},
+    {"PgDn from 6 lands past the end too", 30, 0, 6, GridMove::kPageDown, 24, 29, true},
+    {"PgDn on the last page does nothing", 30, 24, 29, GridMove::kPageDown, 24, 29, false},
+    {"PgDn with 48 on the second page", 48, 24, 30, GridMove::kPageDown, 24, 30, false},
+    {"PgDn with 49 reaches the third page", 49, 24, 30, GridMove::kPageDown, 48, 48, true},
+    {"PgDn keeps the offset when it fits", 60, 0, 5, GridMove::kPageDown, 24, 29, true},
+    {"PgDn on an empty list", 0, 0, 0, GridMove::kPageDown, 0, 0, false},
+    {"PgUp below 24 goes to the top", 40, 16, 20, GridMove::kPageUp, 0, 0, true},
+    {"PgUp by a whole page", 60, 32, 40, GridMove::kPageUp, 8, 16, true},
+    {"PgUp on the first page", 30, 0, 5, GridMove::kPageUp, 0, 0, true},
+    {"Home", 60, 32, 40, GridMove::kHome, 0, 0, true},
+    {"Right on the last application", 30, 24, 29, GridMove::kRight, 24, 29, false},
+    {"Right", 30, 0, 3, GridMove::kRight, 0, 4, false},
+    {"Right off the page moves the selection only", 30, 0, 23, GridMove::kRight, 0, 24, false},
+    {"Down with fewer than 8 following", 30, 8, 22, GridMove::kDown, 8, 22, false},
+    {"Down with 8 following", 30, 8, 21, GridMove::kDown, 8, 29, false},
+    {"Left on 0", 30, 0, 0, GridMove::kLeft, 0, 0, false},
+    {"Left", 30, 0, 9, GridMove::kLeft, 0, 8, false},
+    {"Up in the first row", 30, 0, 5, GridMove::kUp, 0, 5, false},
+    {"Up", 30, 0, 13, GridMove::kUp, 0, 5, false},
+    {"Right on an empty list", 0, 0, 0, GridMove::kRight, 0, 0, false},
+    {"Down on an empty list", 0, 0, 0, GridMove::kDown, 0, 0, false},
+};
+
+TEST(GridNavigationTest, MovesFollowTheRules) {
+  for (const MoveCase& c : kMoveCases) {
+    ShellSettings settings;
+    settings.firstVisible = static_cast<int16_t>(c.firstVisible);
+    settings.selection = static_cast<int16_t>(c.selection);
+    const bool redraw = MoveOnGrid(settings, c.count, c.move);
+    EXPECT_EQ(settings.firstVisible, c.wantFirstVisible) << c.what;
+    EXPECT_EQ(settings.selection, c.wantSelection) << c.what;
+    EXPECT_EQ(redraw, c.wantRedraw) << c.what;
+  }
+}
+
+struct ScrollCase {
+  const char* what;
+  int firstVisible;
+  int selection;
+  int wantFirstVisible;
+};
+
+const ScrollCase kScrollCases[] = {
+    {"on the page", 8, 20, 8},
+    {"first cell of the page", 8, 8, 8},
+    {"last cell of the page", 8, 31, 8},
+    {"one row below", 0, 24, 8},
+    {"one row above", 8, 7, 0},
+    {"rows below: the page follows at once", 0, 50, 32},
+    {"rows above: the page follows at once", 48, 3, 0},
+    {"negative selection never pushes the page below 0", 0, -1, 0},
+};
+
+TEST(GridNavigationTest, ScrollBringsTheSelectionOnThePage) {
+  for (const ScrollCase& c : kScrollCases) {
+    ShellSettings settings;
+    settings.firstVisible = static_cast<int16_t>(c.firstVisible);
+    settings.selection = static_cast<int16_t>(c.selection);
+    EXPECT_EQ(ScrollToSelection(settings), c.wantFirstVisible != c.firstVisible) << c.what;
+    EXPECT_EQ(settings.firstVisible, c.wantFirstVisible) << c.what;
+    EXPECT_EQ(settings.selection, c.selection) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace qel
