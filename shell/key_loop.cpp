@@ -1,5 +1,7 @@
 #include "shell/key_loop.h"
 
+#include "setup/help_about.h"
+#include "setup/system_info.h"
 #include "setup/topcard.h"
 #include "shell/grid_navigation.h"
 #include "shell/launch.h"
@@ -83,6 +85,10 @@ bool GridMoveOf(KeyCode key, GridMove& move) {
 
 // Step 5: commands and navigation, in move mode as well.
 void RunCommandKey(Launcher& launcher, KeyCode key) {
+  if (key == command::kSystemInfo || key == command::kSpace) {
+    ShowSystemInformation(launcher.toolkit);
+    return;
+  }
   if (key == command::kNameFont || key == key::kZoom) {
     ToggleNameFont(launcher);
     return;
@@ -112,6 +118,12 @@ int HotkeyCell(KeyCode key) {
 // Step 7: function keys and launches, outside move mode only.
 void RunFunctionKey(Launcher& launcher, KeyCode key) {
   switch (key) {
+    case command::kAbout:
+      ShowAbout(launcher.toolkit);
+      return;
+    case key::kF1:
+      ShowQuickHelp(launcher.toolkit);
+      return;
     case command::kEnter:
     case key::kF5:
       LaunchApplication(launcher, kLaunchAsSet);

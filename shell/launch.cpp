@@ -1,9 +1,11 @@
 #include "shell/launch.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "shell/main_screen.h"
 #include "shell/settings.h"
+#include "toolkit/message_box.h"
 
 namespace qel {
 namespace {
@@ -30,10 +32,24 @@ LaunchSetup SetupOf(const AppRecord& app) {
           app.optionOn(record::kPause, option_on::kPause)};
 }
 
-// DOS would cut or refuse a longer tail, so nothing is launched.
-// (The user is told once the toolkit's message box is there.)
-bool CommandTailFits(std::string_view path, std::string_view arguments) {
-  return CommandTail(path, arguments).size() <= kCommandTailMax;
+void ShowHelpTip(Launcher& launcher, const AppRecord& app) {
+  if (!app.optionOn(record::kHelpEnabled, option_on::kHelpEnabled)) return;
+  if (app.helpText().size() <= 1) return;
+  const TipLines lines = SplitHelpText(app.helpText());
+  MessageBox(launcher.toolkit, "Tip", " | " + lines.first + " | " + lines.second + " |", "  OK  ");
+}
+
+// DOS would cut or refuse a longer tail; the user hears of it while the
+// screen and the palmtop are still untouched, and nothing is launched.
+bool CommandTailFits(Launcher& launcher, std::string_view path, std::string_view arguments) {
+  const size_t length = CommandTail(path, arguments).size();
+  if (length <= kCommandTailMax) return true;
+  char text[120];
+  std::snprintf(text, sizeof text, " | The command line is %zu characters long; | DOS takes %zu. |",
+                length, kCommandTailMax);
+  MessageBox(launcher.toolkit, "Cannot open", text, "  OK  ");
+  launcher.toolkit.ShowLabels(kMainLabels);
+  return false;
 }
 
 uint8_t ZoomNumberOf(uint8_t zoom_letter) {
@@ -113,6 +129,7 @@ void LaunchApplication(Launcher& launcher, int mode) {
     return;
   }
   const AppRecord& app = launcher.list.at(settings.selection);
+  ShowHelpTip(launcher, app);
   launcher.machine().console.Flush();
 
   std::string arguments;
@@ -121,7 +138,7 @@ void LaunchApplication(Launcher& launcher, int mode) {
   if (mode == kLaunchAskArguments) return;
   const std::string path(app.path());
   if (arguments.empty()) arguments = app.tail();
-  if (!CommandTailFits(path, arguments)) return;
+  if (!CommandTailFits(launcher, path, arguments)) return;
 
   const LaunchSetup setup = SetupOf(app);
   PreparePalmtop(launcher, setup);

@@ -414,3 +414,51 @@ TEST_F(KeyLoopMenuTest, InMoveModeMenuCommandsOfTheLaunchRowAreDropped) {
 
 }  // namespace
 }  // namespace qel
+
+namespace qel {
+namespace {
+
+// Commands that show a window until a key: the key after the command is
+// taken by the window, so an F7 there never reaches the loop.
+TEST_F(KeyLoopTest, InformationWindowsTakeTheNextKey) {
+  const std::vector<std::vector<KeyCode>> openers = {
+      {0x1E01},       // Ctrl+A: About
+      {key::kF1},     // quick help
+      {key::kSpace},  // system information
+      {0x310E},       // Ctrl+N: system information
+      Menu("ba"),    Menu("bh"), Menu("si"),
+  };
+  AddApps(3);
+  for (const auto& opener : openers) {
+    fake.keys.keys.assign(opener.begin(), opener.end());
+    fake.keys.Push(key::kF7);
+    fake.keys.reads_after_end = 0;
+    EXPECT_EQ(RunLoop(), kLoopQuit) << opener[0];
+    EXPECT_FALSE(launcher.moveMode) << opener[0];
+    EXPECT_EQ(fake.keys.reads_after_end, 1) << opener[0];
+  }
+}
+
+TEST_F(KeyLoopTest, F8ShowsTheTopCardAndDrawsTheGridAgain) {
+  AddApps(2);
+  DrawGrid(launcher);
+  const Framebuffer grid = fake.screen.frame;
+  launcher.settings.showTopCard = 1;
+  std::optional<HeapBlock> picture = fake.memory.Allocate(8 + 80 * 200);
+  ASSERT_TRUE(picture);
+  const uint8_t header[] = {1, 0, 1, 0, 0x80, 2, 200, 0};
+  std::copy(std::begin(header), std::end(header), picture->bytes().begin());
+  launcher.topCard = std::move(picture);
+  fake.keys.Push({key::kF8, key::kF7});  // the F7 closes the card
+  EXPECT_EQ(RunLoop(), kLoopQuit);
+  EXPECT_FALSE(launcher.moveMode);
+  EXPECT_EQ(fake.keys.reads_after_end, 1);
+  for (int y = 11; y < 188; ++y) {
+    for (int x = 0; x < Framebuffer::kWidth; ++x) {
+      ASSERT_EQ(fake.screen.frame.Get(x, y), grid.Get(x, y)) << x << "," << y;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qel

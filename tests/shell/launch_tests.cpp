@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,63 @@ TEST(SplitHelpText, FortyCharactersALine) {
   EXPECT_EQ(SplitHelpText(std::string(40, 'a')).second, "");
   const std::string ninety = std::string(40, 'a') + std::string(40, 'b') + std::string(10, 'c');
   EXPECT_EQ(SplitHelpText(ninety).second, std::string(40, 'b'));
+}
+
+}  // namespace
+}  // namespace qel
+
+namespace qel {
+namespace {
+
+TEST_F(LaunchTest, TheHelpTipShowsWhenHelpIsOnAndTheTextLongerThanOne) {
+  struct Case {
+    uint8_t help;
+    std::string text;
+    int want_reads;
+  };
+  const Case cases[] = {
+      {1, std::string(50, 'h'), 1},   {1, "ab", 1}, {1, "a", 0}, {0, std::string(50, 'h'), 0},
+      {'Y', std::string(50, 'h'), 0},
+  };
+  for (const Case& c : cases) {
+    launcher.list = AppList{};
+    fake.keys.reads = 0;
+    fake.keys.keys = {key::kEnter};
+    AppRecord& app = AddEditor();
+    app.setOption(record::kHelpEnabled, c.help);
+    app.setHelpText(c.text);
+    EXPECT_EQ(Launch(), 0) << c.text;
+    EXPECT_EQ(fake.keys.reads, c.want_reads) << c.text;
+  }
+}
+
+TEST_F(LaunchTest, TheTipBoxShowsTheTwoLinesAndGivesTheScreenBack) {
+  // A keyboard that compares the screen with the main screen while the tip waits.
+  AppRecord& app = AddEditor();
+  app.setOption(record::kHelpEnabled, 1);
+  app.setHelpText(std::string(45, 'h'));
+  fake.screen.frame.Clear();
+  const Framebuffer before = fake.screen.frame;
+  int changed_while_open = 0;
+  struct Spy : Keyboard {
+    std::function<void()> on_read;
+    KeyCode ReadKey() override {
+      on_read();
+      return key::kEnter;
+    }
+  } spy;
+  spy.on_read = [&] {
+    for (uint8_t byte : fake.screen.frame.bits) changed_while_open += byte != 0;
+  };
+  Machine machine{fake.dos, fake.palmtop, fake.screen, spy, fake.clock, fake.memory, fake.console};
+  Toolkit spied_toolkit(machine);
+  Launcher spied(spied_toolkit);
+  spied.list = std::move(launcher.list);
+  EXPECT_EQ(Catching([&] { LaunchApplication(spied, kLaunchAsSet); }), 0);
+  EXPECT_GT(changed_while_open, 0);
+  // The launch went on after the box closed; it restored the screen first.
+  EXPECT_EQ(fake.dos.exec_calls.size(), 1u);
+  EXPECT_EQ(fake.screen.frame, before);
 }
 
 }  // namespace
