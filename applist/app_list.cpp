@@ -158,15 +158,16 @@ int SaveAppList(Toolkit& toolkit, std::string_view path, AppList& list, int skip
   if (handle < 0) return kListCannotOpen;
   bool written = false;
   {
-    Window window(toolkit, 140, 50, 470, 120, "Please wait...", WindowStyle{.double_frame = true});
+    Window window(toolkit, 140, 50, 470, 120, "Please wait...",
+                  WindowStyle{.shadow = true, .double_frame = true});
     ProgressBar bar(toolkit, ProgressStyle::kPercentage, 145, 80, 300, 0, list.count - 1,
                     "Saving application list:");
     written =
         WriteListFile([&](std::span<const uint8_t> data) { return WriteFully(dos, handle, data); },
-                      list, skip, [&](int i) { bar.Set(i); });
-  }  // the bar and the window give back the screen beneath
-  const bool closed = dos.Close(handle);
-  if (!written || !closed || !dos.ReplaceFile(temp, path)) {
+                      list, skip, [&](int index) { bar.Set(index); });
+    written = dos.Close(handle) && written;
+  }  // the bar and the window close here, the screen beneath comes back
+  if (!written || !dos.ReplaceFile(temp, path)) {
     dos.Delete(temp);
     return kListCannotOpen;
   }
