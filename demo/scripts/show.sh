@@ -8,3 +8,9 @@ else
   echo "It got $# argument(s): $*"
 fi
 echo "It runs in $(pwd)"
+# What the launch set up on the palmtop for it (its zoom, display and serial
+# port options), as the simulated palmtop keeps it.
+ini="${QEL_ROOT:-}/palmtop.ini"
+if [ -n "${QEL_ROOT:-}" ] && [ -r "$ini" ]; then
+  echo "The palmtop: $(grep -E '^(zoom|display_bits|serial_port)=' "$ini" | tr '\n' ' ')"
+fi

@@ -82,10 +82,23 @@ expect_eq "$(settings_line "$env" 8),$(settings_line "$env" 9),$(settings_line "
 grep -q 'Press any key' "$QEL_SCRATCH/out" && fail "a letter launch asked for a pause"
 expect_eq "$(tail -1 "$QEL_SCRATCH/apps.log")" "capture got [enter] in $root/c/apps" "letter launch"
 
-# 3. No command interpreter: the fatal error and exit code 99.
+# 3. With the TopCard on: a fresh start shows it (a key closes it); the start
+# after a launch skips it, so the Right after Show's run reaches the grid and
+# Enter then runs Capture.
+mkdir -p "$root/d/_sys"
+cp "$QEL_BIN/../demo/palmtop/d/_sys/topcard.pcx" "$root/d/_sys/topcard.pcx"
+printf 'OWNER: Ann\r\nTITLE: \r\nCOMPANY: \r\nICONS: a:\\\r\nTOPCARD: d:\\_sys\\topcard.pcx\r\n0\r\n0\r\n0\r\n0\r\n1\r\n1\r\n3\r\n1\r\n' \
+  >"$root/c/_dat/applst.env"
+: >"$QEL_SCRATCH/apps.log"
+run x Enter Right Enter x Esc
+expect_eq "$(grep -c '^It got 2 argument(s): one two$' "$QEL_SCRATCH/out")" 1 "Show ran once"
+expect_eq "$(wc -l <"$QEL_SCRATCH/apps.log")" 1 "Capture ran after the resume without TopCard"
+expect_eq "$(settings_line "$root/c/_dat/applst.env" 8)" 0 "skipTopCard after the quit"
+
+# 4. No command interpreter (after a key for the TopCard): the fatal error and exit code 99.
 rm "$root/d/dos/command.com"
 status=0
-printf 'Enter\n' | timeout 60 "$QEL_BIN/qel" '~test' >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" ||
+printf 'x\nEnter\n' | timeout 60 "$QEL_BIN/qel" '~test' >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" ||
   status=$?
 expect_eq "$status" 99 "exit code without an interpreter"
 expect_eq "$(cat "$QEL_SCRATCH/err")" "$(printf 'Fatal error: \a\nCould not load COMMAND.COM, QEL quits.\n')" \
