@@ -68,5 +68,14 @@ expect_eq "$(cat "$root/c/_dat/applst.dat")" "changed" "the user's list after a 
 [[ -f "$root/c/mine.txt" ]] || fail "the user's file went away"
 grep -q "made a demo palmtop" "$QEL_SCRATCH/err.txt" && fail "the second run copied again"
 
+# The tour the README shows starts two demo applications and quits.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY QEL_ROOT="$QEL_SCRATCH/tour" QEL_DISPLAY=headless \
+  timeout 60 "$QEL_BIN/qel-demo" <"$QEL_SOURCE/demo/tour.keys" >"$QEL_SCRATCH/tour.txt" 2>&1 ||
+  status=$?
+expect_eq "$status" 0 "tour exit code"
+grep -q "This is big.bat" "$QEL_SCRATCH/tour.txt" || fail "the tour did not start big.bat"
+grep -q "It got 2 argument(s): no pause" "$QEL_SCRATCH/tour.txt" || fail "the tour did not start quick.bat"
+
 ((failures == 0)) || exit 1
 echo "demo palmtop: all passed"
