@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "applist/list_operations.h"
+#include "shell/main_screen.h"
+#include "tests/applist/list_change_fixture.h"
+
+namespace qel {
+namespace {
+
+using testing::kListPath;
+using Names = std::vector<std::string>;
+
+class ListOperationsTest : public testing::ListChangeTest {};
+
+// ---- Delete ----
+
+struct DeleteCase {
+  const char* what;
+  int index;
+  int selection;
+  Names left;
+  int selection_after;
+};
+
+TEST_F(ListOperationsTest, DeleteAtEachPositionRewritesTheFileAndKeepsTheSelectionInTheList) {
+  const DeleteCase cases[] = {
+      {"first", 0, 0, {"&Bb", "&Cc", "&Dd", "&Ee"}, 0},
+      {"middle", 2, 2, {"&Aa", "&Bb", "&Dd", "&Ee"}, 2},
+      {"last, selected", 4, 4, {"&Aa", "&Bb", "&Cc", "&Dd"}, 3},
+      {"before the selection", 1, 3, {"&Aa", "&Cc", "&Dd", "&Ee"}, 3},
+  };
+  for (const DeleteCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    UseList({"&Aa", "&Bb", "&Cc", "&Dd", "&Ee"});
+    const auto before = FileRecords();
+    launcher.settings.selection = static_cast<int16_t>(c.selection);
+    keys.Push(key::kF3);  // Yes
+
+    DeleteApplication(launcher, c.index);
+
+    EXPECT_EQ(FileNames(), c.left);
+    EXPECT_EQ(FileCount(), 4);
+    // The records that stay are written byte for byte.
+    auto expected = before;
+    expected.erase(expected.begin() + c.index);
+    EXPECT_EQ(FileRecords(), expected);
+    EXPECT_EQ(MemoryNames(), c.left);
+    EXPECT_EQ(launcher.settings.selection, c.selection_after);
+    EXPECT_EQ(launcher.letters, ExpectedLetters());
+    EXPECT_EQ(launcher.letters['A' - 'A'], c.index == 0 ? -1 : 0);
+    EXPECT_EQ(launcher.letters['E' - 'A'], c.index == 4 ? -1 : 3);
+    EXPECT_EQ(console.out, "\a");
+    console.out.clear();
+  }
+}
+
+TEST_F(ListOperationsTest, DeletingTheOnlyApplicationRemovesTheListFile) {
+  UseList({"&Only"});
+  launcher.settings.selection = 0;
+  launcher.settings.firstVisible = 0;
+  keys.Push(key::kEnter);  // Enter answers Yes
+
+  DeleteApplication(launcher, 0);
+
+  EXPECT_FALSE(dos.HasFile(kListPath));
+  EXPECT_EQ(launcher.list.count, 0);
+  EXPECT_EQ(launcher.settings.selection, 0);
+  EXPECT_EQ(launcher.settings.firstVisible, 0);
+  LetterTable none;
+  none.fill(-1);
+  EXPECT_EQ(launcher.letters, none);
+  // The next save writes a valid list file again.
+  ASSERT_EQ(SaveAppList(launcher), 0);
+  EXPECT_EQ(dos.File(kListPath).size(), 492u);
+}
+
+TEST_F(ListOperationsTest, AnswersOtherThanYesDeleteNothing) {
+  for (const KeyCode answer : {key::kF6, key::kEsc, key::kF9, key::OfChar('n')}) {
+    UseList({"Aa", "Bb", "Cc"});
+    const auto before = FileBytes();
+    keys.Push(answer);
+    DeleteApplication(launcher, 1);
+    EXPECT_EQ(FileBytes(), before);
+    EXPECT_EQ(MemoryNames(), (Names{"Aa", "Bb", "Cc"}));
+  }
+}
+
+TEST_F(ListOperationsTest, DeleteThatCannotBeSavedBringsTheListBackAndSaysSo) {
+  UseList({"Aa", "Bb", "Cc"});
+  const auto before = FileBytes();
+  dos.FailCreates(true);
+  keys.Push({key::kF3, key::kEnter});  // Yes, then close the message
+
+  DeleteApplication(launcher, 1);
+
+  EXPECT_EQ(FileBytes(), before);
+  EXPECT_EQ(MemoryNames(), (Names{"Aa", "Bb", "Cc"}));
+  ASSERT_EQ(keys.reads, 2);               // the question and the message
+  EXPECT_NE(keys.seen[1], screen.frame);  // the message stood on the screen
+}
+
+TEST_F(ListOperationsTest, TheOnlyApplicationWhoseFileStaysIsBroughtBackAndReported) {
+  UseList({"Aa"});
+  dos.refuse_delete = true;
+  keys.Push({key::kF3, key::kEnter});
+
+  DeleteApplication(launcher, 0);
+
+  EXPECT_EQ(MemoryNames(), (Names{"Aa"}));
+  EXPECT_EQ(FileCount(), 1);
+  EXPECT_EQ(keys.reads, 2);
+}
+
+// ---- Move ----
+
+TEST_F(ListOperationsTest, MoveExchangesTheTwoApplications) {
+  UseList({"&Aa", "&Bb", "&Cc", "&Dd", "&Ee"});
+  const auto before = FileRecords();
+
+  EXPECT_EQ(MoveApplication(launcher, 0, 3), 5);
+
+  EXPECT_EQ(MemoryNames(), (Names{"&Dd", "&Bb", "&Cc", "&Aa", "&Ee"}));
+  const auto after = FileRecords();
+  ASSERT_EQ(after.size(), 5u);
+  EXPECT_EQ(after[0], before[3]);
+  EXPECT_EQ(after[3], before[0]);
+  EXPECT_EQ(after[1], before[1]);
+  EXPECT_EQ(launcher.letters['D' - 'A'], 0);
+  EXPECT_EQ(launcher.letters['A' - 'A'], 3);
+  EXPECT_EQ(launcher.letters, ExpectedLetters());
+  EXPECT_EQ(keys.reads, 0);  // no question, no message
+}
+
+TEST_F(ListOperationsTest, MoveOntoItselfWritesTheFileUnchanged) {
+  UseList({"Aa", "Bb", "Cc", "Dd", "Ee"});
+  const auto before = FileBytes();
+  dos.Delete(kListPath);
+
+  EXPECT_EQ(MoveApplication(launcher, 2, 2), 5);
+
+  EXPECT_EQ(FileBytes(), before);
+  EXPECT_EQ(MemoryNames(), (Names{"Aa", "Bb", "Cc", "Dd", "Ee"}));
+}
+
+TEST_F(ListOperationsTest, MoveThatCannotBeSavedKeepsTheFileAndSaysSo) {
+  UseList({"Aa", "Bb", "Cc"});
+  const auto before = FileBytes();
+  dos.FailWrites(true);
+
+  MoveApplication(launcher, 0, 2);
+
+  EXPECT_EQ(FileBytes(), before);
+  EXPECT_EQ(MemoryNames(), (Names{"Cc", "Bb", "Aa"}));  // holds until the next start
+  EXPECT_EQ(keys.reads, 1);
+}
+
+// ---- Sort ----
+
+struct SortCase {
+  const char* what;
+  Names names;
+  Names sorted;
+};
+
+TEST_F(ListOperationsTest, SortOrdersByTheKeyAndKeepsEqualKeysInOrder) {
+  const SortCase cases[] = {
+      {"spaces and ampersands",
+       {" beta", "&Alpha", "gamma", "ALPHA"},
+       {"&Alpha", "ALPHA", " beta", "gamma"}},
+      {"case", {"Z80", "a1"}, {"a1", "Z80"}},
+      {"digits first", {"Zed", "9lives", "abc"}, {"9lives", "abc", "Zed"}},
+      {"high bytes after letters", {"\x81x", "Zz", "A\x81", "AZ"}, {"AZ", "A\x81", "Zz", "\x81x"}},
+      {"prefix first", {"Abc", "Ab", "A"}, {"A", "Ab", "Abc"}},
+      {"already sorted", {"a", "b", "c"}, {"a", "b", "c"}},
+      {"one", {"x"}, {"x"}},
+  };
+  for (const SortCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    UseList(c.names);
+    keys.Push(key::kF3);
+    SortApplications(launcher);
+    EXPECT_EQ(MemoryNames(), c.sorted);
+    EXPECT_EQ(FileNames(), c.sorted);
+  }
+}
+
+TEST_F(ListOperationsTest, SortMovesWholeRecordsAndLetterTableFollows) {
+  UseList({"&gamma", "&beta", "&alpha"});
+  const auto before = FileRecords();
+  launcher.settings.selection = 1;
+  keys.Push(key::kF3);
+
+  SortApplications(launcher);
+
+  EXPECT_EQ(FileRecords(), (std::vector{before[2], before[1], before[0]}));
+  EXPECT_EQ(launcher.settings.selection, 1);
+  EXPECT_EQ(launcher.letters['A' - 'A'], 0);
+  EXPECT_EQ(launcher.letters['G' - 'A'], 2);
+  EXPECT_EQ(launcher.letters, ExpectedLetters());
+  EXPECT_EQ(console.out, "\a");
+}
+
+TEST_F(ListOperationsTest, SortAgreesWithAStableSortOnAShuffledList) {
+  Names names;
+  for (int i = 0; i < 60; ++i) {
+    const int n = (i * 37) % 23;  // repeats make equal keys
+    names.push_back((i % 2 ? " &" : "") + std::string(1, static_cast<char>('a' + n % 26)) +
+                    std::to_string(n % 5) + "#" + std::to_string(i));
+  }
+  // The "#i" suffix makes names unique, so cut it from the key by comparing
+  // only the part before it.
+  for (auto& name : names) name = name.substr(0, name.find('#'));
+  UseList(names);
+  Names expected = names;
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const std::string& a, const std::string& b) {
+                     return SortsAfter(SortKey(b), SortKey(a));
+                   });
+  const auto records = FileRecords();
+  keys.Push(key::kF3);
+
+  SortApplications(launcher);
+
+  EXPECT_EQ(MemoryNames(), expected);
+  // Equal keys keep their order: compare the marker bytes of equal names.
+  const auto after = FileRecords();
+  for (size_t i = 1; i < after.size(); ++i) {
+    if (SortKey(expected[i]) == SortKey(expected[i - 1])) {
+      EXPECT_LT(after[i - 1][record::kIconOffset], after[i][record::kIconOffset]) << i;
+    }
+  }
+  EXPECT_EQ(records.size(), after.size());
+}
+
+TEST_F(ListOperationsTest, SortingAnEmptyListWritesTheHeaderAlone) {
+  keys.Push(key::kF3);
+  SortApplications(launcher);
+  EXPECT_EQ(FileBytes(), testing::ListFile({}));
+  EXPECT_EQ(FileBytes().size(), 492u);
+}
+
+TEST_F(ListOperationsTest, SortLeavesTheGridAsDrawnWhenTheOrderStands) {
+  UseList({"Aa", "Bb", "Cc"});
+  DrawGrid(launcher);
+  const Framebuffer before = screen.frame;
+  keys.Push(key::kF3);
+  SortApplications(launcher);
+  EXPECT_EQ(screen.frame, before);
+}
+
+TEST_F(ListOperationsTest, SortAnsweredNoChangesNothing) {
+  UseList({"b", "a"});
+  const auto before = FileBytes();
+  keys.Push(key::kF6);
+  SortApplications(launcher);
+  EXPECT_EQ(MemoryNames(), (Names{"b", "a"}));
+  EXPECT_EQ(FileBytes(), before);
+}
+
+TEST_F(ListOperationsTest, SortThatCannotBeSavedSaysSo) {
+  UseList({"b", "a"});
+  const auto before = FileBytes();
+  dos.FailCreates(true);
+  keys.Push({key::kF3, key::kEnter});
+  SortApplications(launcher);
+  EXPECT_EQ(FileBytes(), before);
+  EXPECT_EQ(keys.reads, 2);
+}
+
+TEST(SortKeyTest, LeavesOutLeadingSpacesAndAmpersandsAndRaisesLetters) {
+  const std::pair<const char*, const char*> cases[] = {
+      {" beta", "BETA"}, {"&Al&pha", "ALPHA"}, {"  a b ", "A B "},         {"x&", "X"},
+      {"", ""},          {"   ", ""},          {"\xe9t\xe9", "\xe9T\xe9"}, {"[z]{}", "[Z]{}"},
+  };
+  for (const auto& [name, key] : cases) EXPECT_EQ(SortKey(name), key) << name;
+}
+
+}  // namespace
+}  // namespace qel
