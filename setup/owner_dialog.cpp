@@ -1,0 +1,52 @@
+#include "setup/owner_dialog.h"
+
+#include "shell/main_screen.h"
+#include "shell/settings.h"
+#include "toolkit/dialog.h"
+
+namespace qel {
+namespace {
+
+enum OwnerControl { kOwner, kOwnerTitle, kOwnerCompany, kTopCardPath, kShowTopCard };
+
+constexpr ControlTemplate kOwnerControls[] = {
+    EditField(28, 10, 464, 14, "&Name/company:", 32),
+    EditField(35, 33, 458, 14, "&Address:", 36),
+    EditField(29, 57, 464, 14, "&Phone numbers:", 31),
+    EditField(99, 80, 394, 14, "Topcard &file:", 79),
+    CheckBox(199, 103, 15, 15, "&Show Topcard"),
+    StaticText(109, 125, 340, 10, "Press F9 to cancel, F10 to accept.", true),
+};
+
+void FillControls(Dialog& dialog, const ShellSettings& s) {
+  dialog.SetText(kOwner, s.owner);
+  dialog.SetText(kOwnerTitle, s.ownerTitle);
+  dialog.SetText(kOwnerCompany, s.ownerCompany);
+  dialog.SetText(kTopCardPath, s.topCardPath);
+  dialog.SetChecked(kShowTopCard, s.showTopCard == 1);
+}
+
+void ReadControls(const Dialog& dialog, ShellSettings& s) {
+  s.owner = dialog.Text(kOwner);
+  s.ownerTitle = dialog.Text(kOwnerTitle);
+  s.ownerCompany = dialog.Text(kOwnerCompany);
+  s.topCardPath = dialog.Text(kTopCardPath);
+  s.showTopCard = dialog.IsChecked(kShowTopCard) ? 1 : 0;
+}
+
+}  // namespace
+
+void RunOwnerDialog(Launcher& launcher) {
+  Toolkit& toolkit = launcher.toolkit;
+  Dialog dialog(toolkit, kOwnerControls);
+  toolkit.ShowLabels(kConfirmLabels);
+  FillControls(dialog, launcher.settings);
+  dialog.Open(30, 20, 554, 154, "Owner");
+  const bool accepted = dialog.Run() == DialogResult::kAccepted;
+  if (accepted) ReadControls(dialog, launcher.settings);
+  dialog.Close();
+  if (accepted) SaveSettings(launcher);
+  toolkit.ShowLabels(kMainLabels);
+}
+
+}  // namespace qel
