@@ -91,7 +91,7 @@ TEST(SystemInfoTest, ShowsTheValuesAtTheirPositionsAndRestoresEverything) {
   EXPECT_EQ(f.m.fake.palmtop.log, std::vector<std::string>{"system_manager no"});
 }
 
-TEST(SystemInfoTest, EmptyCardSlotShowsZeroAndFailedDriveCSaysUnknown) {
+TEST(SystemInfoTest, EmptyCardSlotShowsZeroAndKeepsTheHandlerSetting) {
   InfoFixture f;                      // no drive A: at all
   f.dos.critical_errors_fail = true;  // whatever was set before stays
   f.m.fake.palmtop.system_manager = true;
