@@ -155,14 +155,15 @@ DialogResult Dialog::HandleKey(KeyCode key) {
   return DialogResult::kKeyNotUsed;
 }
 
-// An edit field whose text changed since it took the focus takes Esc to put
-// that text back; otherwise Esc cancels the dialog.
+// An edit field takes the first Esc to put back the text it had when it took
+// the focus, whether or not anything was typed; only a second Esc, with
+// nothing typed in between, cancels the dialog.
 DialogResult Dialog::HandleEscape() {
-  if (!IsEdit(focus_)) return DialogResult::kCancelled;
+  if (!IsEdit(focus_) || edit_.escape_used) return DialogResult::kCancelled;
   std::string& text = states_[static_cast<size_t>(focus_)].text;
-  if (text == edit_.on_focus) return DialogResult::kCancelled;
   text = edit_.on_focus;
   FocusEditLine(edit_, text);
+  edit_.escape_used = true;
   Redraw(focus_);
   return DialogResult::kKeyUsed;
 }
@@ -173,6 +174,7 @@ DialogResult Dialog::HandleEditKey(KeyCode key) {
   const EditOutcome outcome =
       EditKey(edit_, text, static_cast<size_t>(std::max(control.max_chars, 0)), key);
   if (outcome == EditOutcome::kNotUsed) return DialogResult::kKeyNotUsed;
+  if (outcome == EditOutcome::kChanged) edit_.escape_used = false;
   Redraw(focus_);
   return DialogResult::kKeyUsed;
 }

@@ -71,6 +71,7 @@ void FocusEditLine(EditLine& line, const std::string& text) {
   line.cursor = text.size();
   line.first_shown = 0;
   line.selected = true;
+  line.escape_used = false;
 }
 
 EditOutcome EditKey(EditLine& line, std::string& text, size_t max_chars, KeyCode key) {

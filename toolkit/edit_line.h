@@ -12,10 +12,11 @@
 namespace qel {
 
 struct EditLine {
-  size_t cursor = 0;       // insertion point, 0 to the text's length
-  size_t first_shown = 0;  // first character inside the typing area
-  bool selected = false;   // the whole text is selected
-  std::string on_focus;    // the text the field had when it took the focus
+  size_t cursor = 0;         // insertion point, 0 to the text's length
+  size_t first_shown = 0;    // first character inside the typing area
+  bool selected = false;     // the whole text is selected
+  std::string on_focus;      // the text the field had when it took the focus
+  bool escape_used = false;  // Esc has restored on_focus and nothing was typed since
 };
 
 enum class EditOutcome { kNotUsed, kMoved, kChanged };

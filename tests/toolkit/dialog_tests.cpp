@@ -210,8 +210,21 @@ TEST_F(DialogTest, EscRestoresTheTextOfTheLatestFocus) {
   EXPECT_EQ(dialog.Text(0), "Two");
 }
 
-TEST_F(DialogTest, EscWithNothingToRestoreCancels) {
+TEST_F(DialogTest, EditFieldTakesTheFirstEscEvenWithNothingTyped) {
+  EXPECT_EQ(dialog.HandleKey(key::kEsc), DialogResult::kKeyUsed);
   EXPECT_EQ(dialog.HandleKey(key::kEsc), DialogResult::kCancelled);
+}
+
+TEST_F(DialogTest, TypingAfterARestoreArmsEscAgain) {
+  Type("One");
+  EXPECT_EQ(dialog.HandleKey(key::kEsc), DialogResult::kKeyUsed);
+  Type("Two");
+  EXPECT_EQ(dialog.HandleKey(key::kEsc), DialogResult::kKeyUsed);
+  EXPECT_EQ(dialog.Text(0), "");
+  EXPECT_EQ(dialog.HandleKey(key::kEsc), DialogResult::kCancelled);
+}
+
+TEST_F(DialogTest, EscOutsideAnEditFieldCancelsAtOnce) {
   dialog.SetFocus(1);
   EXPECT_EQ(dialog.HandleKey(key::kEsc), DialogResult::kCancelled);
 }
