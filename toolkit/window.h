@@ -17,8 +17,8 @@ struct WindowStyle {
   FontCode title_font = kFont10x11;
 };
 
-// A window's size as dialogs give it: the bottom-right corner lies
-// `width_px` right of and `height_px` below the top-left corner.
+// A window's size in pixels, as dialogs give it: a window `width_px` wide
+// has its right edge at x + width_px - 1, the same rule Dialog::Open uses.
 struct WindowSize {
   int width_px;
   int height_px;
@@ -37,10 +37,11 @@ class Window {
   // and the title centred in white in the black band along its top edge.
   Window(Toolkit& toolkit, int x0, int y0, int x1, int y1, std::string_view title,
          const WindowStyle& style = {});
-  // Opens the window at (x, y) with corners (x, y) and (x + width, y + height).
+  // Opens the window at (x, y) with corners (x, y) and
+  // (x + width - 1, y + height - 1).
   Window(Toolkit& toolkit, int x, int y, WindowSize size, std::string_view title,
          const WindowStyle& style = {})
-      : Window(toolkit, x, y, x + size.width_px, y + size.height_px, title, style) {}
+      : Window(toolkit, x, y, x + size.width_px - 1, y + size.height_px - 1, title, style) {}
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

@@ -48,15 +48,15 @@ TEST(WindowTest, ClientAreaStartsRightOfTheBorderAndBelowTheTitleBand) {
   }
 }
 
-TEST(WindowTest, ASizeGivesTheBottomRightCornerThatFarFromTheTopLeft) {
+TEST(WindowTest, ASizeCountsPixelsFromTheTopLeftCorner) {
   FakeMachine fake;
   Toolkit toolkit(fake.machine);
   Window window(toolkit, 30, 20, WindowSize{554, 154}, "Owner", WindowStyle{.shadow = false});
   const Framebuffer& frame = fake.screen.frame;
-  EXPECT_TRUE(AllBlack(frame, 584, 20, 584, 174));  // the right edge at 30 + 554
-  EXPECT_TRUE(AllBlack(frame, 30, 174, 584, 174));  // the bottom edge at 20 + 154
-  EXPECT_FALSE(frame.Get(585, 100));
-  EXPECT_FALSE(frame.Get(100, 175));
+  EXPECT_TRUE(AllBlack(frame, 583, 20, 583, 173));  // the right edge: 554 pixels from x 30
+  EXPECT_TRUE(AllBlack(frame, 30, 173, 583, 173));  // the bottom edge: 154 pixels from y 20
+  EXPECT_FALSE(frame.Get(584, 100));
+  EXPECT_FALSE(frame.Get(100, 174));
   EXPECT_FALSE(frame.Get(100, 100));  // white inside
 }
 
