@@ -25,6 +25,35 @@ inline constexpr int kHeight_px = 32;
 
 using IconImage = std::array<uint8_t, icon_image::kSize>;
 
+// An icon as it looks, one text row per pixel row: "#" black, "." white.
+using IconRows = std::array<std::string_view, icon_image::kHeight_px>;
+
+// Turns the rows into the image block, padding bits 0. A row of the wrong
+// width or a character other than "#" and "." throws (and so stops the
+// build when the rows are constant).
+constexpr IconImage IconFromRows(const IconRows& rows) {
+  IconImage image{};
+  const auto put_word = [&image](size_t offset, uint16_t value) {
+    image[offset] = static_cast<uint8_t>(value & 0xFF);
+    image[offset + 1] = static_cast<uint8_t>(value >> 8);
+  };
+  put_word(icon_image::kFormat1Offset, 1);
+  put_word(icon_image::kFormat2Offset, 1);
+  put_word(icon_image::kWidthOffset, icon_image::kWidth_px);
+  put_word(icon_image::kHeightOffset, icon_image::kHeight_px);
+  for (size_t y = 0; y < rows.size(); ++y) {
+    if (rows[y].size() != icon_image::kWidth_px) throw "icon row of the wrong width";
+    for (size_t x = 0; x < rows[y].size(); ++x) {
+      if (rows[y][x] != '#' && rows[y][x] != '.') throw "icon rows hold only # and .";
+      if (rows[y][x] == '#') {
+        image[icon_image::kRowsOffset + y * icon_image::kRowBytes + x / 8] |=
+            static_cast<uint8_t>(0x80 >> (x % 8));
+      }
+    }
+  }
+  return image;
+}
+
 // The picture drawn for every application without an icon of its own.
 const IconImage& DefaultIcon();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "applist/icon_image.h"
@@ -71,6 +72,31 @@ TEST(DefaultIconTest, RoundedPanelAbout32By25CentredWithWhiteLinesInside) {
   const int panel = 32 * 25;
   EXPECT_LT(black, panel - 40);
   EXPECT_GT(black, panel / 2);
+}
+
+TEST(IconFromRowsTest, PixelsGoLeftmostFirstAndBadRowsThrow) {
+  IconRows rows;
+  const std::string white(44, '.');
+  std::string corners = white;
+  corners[0] = corners[8] = corners[43] = '#';
+  rows.fill(white);
+  rows[0] = corners;
+  rows[31] = corners;
+  const IconImage image = IconFromRows(rows);
+  for (size_t row : {size_t{0}, size_t{31}}) {
+    const size_t at = icon_image::kRowsOffset + row * icon_image::kRowBytes;
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + at, image.begin() + at + 6),
+              (std::vector<uint8_t>{0x80, 0x80, 0, 0, 0, 0x10}));
+  }
+  EXPECT_EQ(std::count(image.begin() + 8, image.end(), 0), 192 - 6);
+
+  std::string stray = white;
+  stray[5] = 'x';
+  for (const std::string& bad : {std::string(43, '.'), stray}) {
+    rows.fill(white);
+    rows[7] = bad;
+    EXPECT_ANY_THROW(IconFromRows(rows));
+  }
 }
 
 TEST(IconFileTest, ReadTakesTheFirst200BytesOfAFileOf200OrMore) {
