@@ -1,6 +1,8 @@
 #include "shell/key_loop.h"
 
+#include "applist/list_operations.h"
 #include "setup/help_about.h"
+#include "setup/palmtop_dialogs.h"
 #include "setup/system_info.h"
 #include "setup/topcard.h"
 #include "shell/grid_navigation.h"
@@ -41,6 +43,7 @@ KeyCode EndMoveMode(Launcher& launcher, KeyCode key) {
   const bool commit = key == command::kEnter || key == key::kF10;
   const bool cancel = key == command::kQuit || key == key::kF9;
   if (!commit && !cancel) return key;
+  if (commit) MoveApplication(launcher, launcher.moveSource, launcher.settings.selection);
   launcher.toolkit.ShowLabels(kMainLabels);
   launcher.moveMode = false;
   if (commit) DrawGrid(launcher);
@@ -85,13 +88,23 @@ bool GridMoveOf(KeyCode key, GridMove& move) {
 
 // Step 5: commands and navigation, in move mode as well.
 void RunCommandKey(Launcher& launcher, KeyCode key) {
-  if (key == command::kSystemInfo || key == command::kSpace) {
-    ShowSystemInformation(launcher.toolkit);
-    return;
-  }
-  if (key == command::kNameFont || key == key::kZoom) {
-    ToggleNameFont(launcher);
-    return;
+  switch (key) {
+    case command::kTimeout:
+      RunTimeoutDialog(launcher.toolkit);
+      return;
+    case command::kSystemInfo:
+    case command::kSpace:
+      ShowSystemInformation(launcher.toolkit);
+      return;
+    case command::kNameFont:
+    case key::kZoom:
+      ToggleNameFont(launcher);
+      return;
+    case command::kSort:
+      SortApplications(launcher);
+      return;
+    default:
+      break;
   }
   GridMove move;
   if (GridMoveOf(key, move) && MoveOnGrid(launcher.settings, launcher.list.count, move)) {
@@ -123,6 +136,10 @@ void RunFunctionKey(Launcher& launcher, KeyCode key) {
       return;
     case key::kF1:
       ShowQuickHelp(launcher.toolkit);
+      return;
+    case key::kF4:
+    case key::kDel:
+      if (launcher.list.count > 0) DeleteApplication(launcher, launcher.settings.selection);
       return;
     case command::kEnter:
     case key::kF5:

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "shell/arguments_dialog.h"
 #include "shell/main_screen.h"
 #include "shell/settings.h"
 #include "toolkit/message_box.h"
@@ -47,8 +48,8 @@ bool CommandTailFits(Launcher& launcher, std::string_view path, std::string_view
   char text[120];
   std::snprintf(text, sizeof text, " | The command line is %zu characters long; | DOS takes %zu. |",
                 length, kCommandTailMax);
+  launcher.toolkit.ShowLabels(kMainLabels);  // the arguments dialog has closed
   MessageBox(launcher.toolkit, "Cannot open", text, "  OK  ");
-  launcher.toolkit.ShowLabels(kMainLabels);
   return false;
 }
 
@@ -134,8 +135,7 @@ void LaunchApplication(Launcher& launcher, int mode) {
 
   std::string arguments;
   if (app.optionOn(record::kAskArguments, option_on::kAskArguments)) mode = kLaunchAskArguments;
-  // Asking for new arguments comes with the toolkit's dialogs.
-  if (mode == kLaunchAskArguments) return;
+  if (mode == kLaunchAskArguments && !AskForArguments(launcher, arguments)) return;
   const std::string path(app.path());
   if (arguments.empty()) arguments = app.tail();
   if (!CommandTailFits(launcher, path, arguments)) return;

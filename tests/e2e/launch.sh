@@ -82,6 +82,10 @@ expect_eq "$(settings_line "$env" 8),$(settings_line "$env" 9),$(settings_line "
 grep -q 'Press any key' "$QEL_SCRATCH/out" && fail "a letter launch asked for a pause"
 expect_eq "$(tail -1 "$QEL_SCRATCH/apps.log")" "capture got [enter] in $root/c/apps" "letter launch"
 
+# F6 asks for new arguments; they replace the stored ones.
+run Home F6 'type:alpha beta' F10 Esc
+grep -q '^It got 2 argument(s): alpha beta$' "$QEL_SCRATCH/out" || fail "Show did not get the new arguments"
+
 # 3. With the TopCard on: a fresh start shows it (a key closes it); the start
 # after a launch skips it, so the Right after Show's run reaches the grid and
 # Enter then runs Capture.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,7 @@ const NavigationCase kNavigationCases[] = {
 
 TEST_F(KeyLoopTest, NavigationKeysMoveSelectionAndPage) {
   for (const NavigationCase& c : kNavigationCases) {
-    launcher.list = AppList{};
+    ResetList();
     AddApps(c.count);
     Place(c.firstVisible, c.selection);
     fake.keys.keys.assign(c.keys.begin(), c.keys.end());
@@ -217,7 +218,7 @@ TEST_F(KeyLoopTest, LaunchKeysAndLettersAreDroppedInMoveMode) {
 TEST_F(KeyLoopTest, EnterAndF5LaunchTheSelection) {
   for (KeyCode launch_key : {key::kEnter, key::kF5}) {
     fake.dos.exec_calls.clear();
-    launcher.list = AppList{};
+    ResetList();
     AddApps(5);
     Place(0, 2);
     fake.keys.keys = {key::kRight, launch_key};
@@ -253,7 +254,7 @@ const HotkeyCase kHotkeyCases[] = {
 TEST_F(KeyLoopTest, HotkeyRowsAddressTheCellsOfThePage) {
   for (const HotkeyCase& c : kHotkeyCases) {
     fake.dos.exec_calls.clear();
-    launcher.list = AppList{};
+    ResetList();
     AddApps(c.count);
     Place(c.firstVisible, c.firstVisible);
     fake.keys.keys = {c.key};
@@ -272,7 +273,7 @@ TEST_F(KeyLoopTest, HotkeyRowsAddressTheCellsOfThePage) {
 TEST_F(KeyLoopTest, ALetterLaunchesItsApplicationWithoutSavingSettings) {
   for (char letter : {'m', 'M'}) {
     fake.dos.exec_calls.clear();
-    launcher.list = AppList{};
+    ResetList();
     launcher.letterLaunch = false;
     AddApps(3);
     Add("Ch&mod", "c:\\bin\\chmod.exe");
@@ -457,6 +458,70 @@ TEST_F(KeyLoopTest, F8ShowsTheTopCardAndDrawsTheGridAgain) {
     for (int x = 0; x < Framebuffer::kWidth; ++x) {
       ASSERT_EQ(fake.screen.frame.Get(x, y), grid.Get(x, y)) << x << "," << y;
     }
+  }
+}
+
+}  // namespace
+}  // namespace qel
+
+namespace qel {
+namespace {
+
+std::vector<std::string> Names(const Launcher& launcher) {
+  std::vector<std::string> names;
+  for (int i = 0; i < launcher.list.count; ++i) names.emplace_back(launcher.list.at(i).name());
+  return names;
+}
+
+class KeyLoopListTest : public KeyLoopTest {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"Delta", "alpha", "Charlie", "bravo"}) Add(name, "c:\\x.exe");
+  }
+};
+
+TEST_F(KeyLoopListTest, F7RightRightEnterExchangesTwoApplications) {
+  fake.keys.Push({key::kF7, key::kRight, key::kRight, key::kEnter});
+  EXPECT_EQ(RunLoop(), kLoopQuit);
+  EXPECT_EQ(Names(launcher), (std::vector<std::string>{"Charlie", "alpha", "Delta", "bravo"}));
+  EXPECT_TRUE(fake.dos.HasFile("c:\\_dat\\applst.dat"));
+  EXPECT_EQ(toolkit.labels(), kMainLabels);
+  EXPECT_TRUE(fake.dos.exec_calls.empty());
+}
+
+TEST_F(KeyLoopListTest, F10AlsoMovesAndF9Cancels) {
+  fake.keys.Push({key::kF7, key::kRight, key::kF9, key::kF7, key::kRight, key::kF10});
+  RunLoop();
+  // The first move was cancelled; the second one starts from 1.
+  EXPECT_EQ(Names(launcher), (std::vector<std::string>{"Delta", "Charlie", "alpha", "bravo"}));
+}
+
+TEST_F(KeyLoopListTest, F4AndDelDeleteTheSelectionAfterYes) {
+  Place(0, 1);
+  fake.keys.Push({key::kF4, key::kF6, key::kDel, key::kF3});
+  RunLoop();
+  EXPECT_EQ(Names(launcher), (std::vector<std::string>{"Delta", "Charlie", "bravo"}));
+}
+
+TEST_F(KeyLoopListTest, SortFromTheMenuAndCtrlP) {
+  for (const std::vector<KeyCode>& sort : {Menu("as"), std::vector<KeyCode>{0x1910}}) {
+    ResetList();
+    SetUp();
+    fake.keys.keys.assign(sort.begin(), sort.end());
+    fake.keys.Push(key::kF3);  // Yes
+    RunLoop();
+    EXPECT_EQ(Names(launcher), (std::vector<std::string>{"alpha", "bravo", "Charlie", "Delta"}));
+  }
+}
+
+TEST_F(KeyLoopListTest, TimeoutFromCtrlLAndTheMenu) {
+  for (const std::vector<KeyCode>& timeout : {std::vector<KeyCode>{0x260C}, Menu("st")}) {
+    fake.palmtop.log.clear();
+    fake.keys.keys.assign(timeout.begin(), timeout.end());
+    fake.keys.Push(key::kF10);
+    RunLoop();
+    EXPECT_NE(std::find(fake.palmtop.log.begin(), fake.palmtop.log.end(), "timeout_set 3276"),
+              fake.palmtop.log.end());
   }
 }
 

@@ -113,7 +113,7 @@ const ServiceCase kServiceCases[] = {
 
 TEST_F(LaunchTest, SetsUpThePalmtopInOrder) {
   for (const ServiceCase& c : kServiceCases) {
-    launcher.list = AppList{};
+    ResetList();
     fake.palmtop.log.clear();
     fake.palmtop.display_bits = 0x02;
     AppRecord& app = AddEditor();
@@ -129,7 +129,7 @@ TEST_F(LaunchTest, SetsUpThePalmtopInOrder) {
 
 TEST_F(LaunchTest, RecordsTheLaunchInTheSettingsFile) {
   for (uint8_t pause : {uint8_t{'W'}, uint8_t{'R'}}) {
-    launcher.list = AppList{};
+    ResetList();
     AddApps(30);
     AddEditor().setOption(record::kPause, pause);
     Place(24, 30);
@@ -239,7 +239,7 @@ TEST_F(LaunchTest, TheHelpTipShowsWhenHelpIsOnAndTheTextLongerThanOne) {
       {'Y', std::string(50, 'h'), 0},
   };
   for (const Case& c : cases) {
-    launcher.list = AppList{};
+    ResetList();
     fake.keys.reads = 0;
     fake.keys.keys = {key::kEnter};
     AppRecord& app = AddEditor();
@@ -277,6 +277,149 @@ TEST_F(LaunchTest, TheTipBoxShowsTheTwoLinesAndGivesTheScreenBack) {
   // The launch went on after the box closed; it restored the screen first.
   EXPECT_EQ(fake.dos.exec_calls.size(), 1u);
   EXPECT_EQ(fake.screen.frame, before);
+}
+
+}  // namespace
+}  // namespace qel
+
+namespace qel {
+namespace {
+
+class ArgumentsTest : public LaunchTest {
+ protected:
+  void SetUp() override {
+    AddEditor("stored");
+    fake.dos.SetFile("c:\\notes.txt", "n");
+    fake.dos.SetFile("c:\\zz.txt", "z");
+  }
+  // The arguments the interpreter got, or "(no launch)".
+  std::string LaunchedWith(int mode = kLaunchAskArguments) {
+    fake.dos.exec_calls.clear();
+    const int code = Launch(mode);
+    if (fake.dos.exec_calls.empty()) return "(no launch)";
+    EXPECT_EQ(code, 0);
+    const Lines& argv = fake.dos.exec_calls[0].arguments;
+    return argv.size() > 3 ? argv[3] : "";
+  }
+  void Keys(std::initializer_list<KeyCode> keys) { fake.keys.Push(keys); }
+  void Type(std::string_view text) { fake.keys.Type(text); }
+};
+
+TEST_F(ArgumentsTest, TypedArgumentsReplaceTheStoredOnes) {
+  Type("report.txt");
+  Keys({key::kF10});
+  EXPECT_EQ(LaunchedWith(), "report.txt");
+  EXPECT_EQ(fake.dos.exec_calls[0].command_tail, " /c c:\\apps\\edit\\edit.exe report.txt");
+}
+
+TEST_F(ArgumentsTest, EnterAcceptsAsF10Does) {
+  Type("a b");
+  Keys({key::kEnter});
+  EXPECT_EQ(LaunchedWith(), "a b");
+}
+
+TEST_F(ArgumentsTest, AnEmptyFieldLaunchesWithTheStoredArguments) {
+  Keys({key::kF10});
+  EXPECT_EQ(LaunchedWith(), "stored");
+}
+
+TEST_F(ArgumentsTest, F9CancelsAndPutsTheMainLabelsBack) {
+  Type("x");
+  Keys({key::kF9});
+  const Framebuffer before = fake.screen.frame;
+  EXPECT_EQ(LaunchedWith(), "(no launch)");
+  EXPECT_EQ(toolkit.labels(), kMainLabels);
+  EXPECT_EQ(fake.screen.frame, before);
+  EXPECT_TRUE(fake.palmtop.log.empty());
+  EXPECT_FALSE(fake.dos.HasFile(kSettingsPath));
+}
+
+TEST_F(ArgumentsTest, TheFirstEscRestoresTheFieldTheSecondCancels) {
+  Type("abc");
+  Keys({key::kEsc, key::kF10});
+  EXPECT_EQ(LaunchedWith(), "stored");
+  Type("abc");
+  Keys({key::kEsc, key::kEsc});
+  EXPECT_EQ(LaunchedWith(), "(no launch)");
+  Keys({key::kEsc});
+  EXPECT_EQ(LaunchedWith(), "(no launch)");
+}
+
+TEST_F(ArgumentsTest, TheDialogShowsTheBrowseLabelsWhileItRuns) {
+  LabelSet seen{};
+  struct Spy : Keyboard {
+    std::function<KeyCode()> read;
+    KeyCode ReadKey() override { return read(); }
+  } spy;
+  Machine machine{fake.dos, fake.palmtop, fake.screen, spy, fake.clock, fake.memory, fake.console};
+  Toolkit spied_toolkit(machine);
+  Launcher spied(spied_toolkit);
+  spied.list = std::move(launcher.list);
+  spy.read = [&] {
+    seen = spied_toolkit.labels();
+    return key::kF9;
+  };
+  Catching([&] { LaunchApplication(spied, kLaunchAskArguments); });
+  EXPECT_EQ(seen, kBrowseLabels);
+  EXPECT_EQ(spied_toolkit.labels(), kMainLabels);
+}
+
+TEST_F(ArgumentsTest, AskOptionOpensTheDialogForAPlainLaunch) {
+  launcher.list.at(0).setOption(record::kAskArguments, 'D');
+  Type("asked");
+  Keys({key::kF10});
+  EXPECT_EQ(LaunchedWith(kLaunchAsSet), "asked");
+}
+
+TEST_F(ArgumentsTest, F8AppendsABlankAndTheChosenFile) {
+  Keys({key::kF8, key::kDown, key::kEnter, key::kF10});
+  EXPECT_EQ(LaunchedWith(), " C:\\NOTES.TXT");
+  EXPECT_EQ(fake.dos.exec_calls[0].command_tail, " /c c:\\apps\\edit\\edit.exe  C:\\NOTES.TXT");
+}
+
+TEST_F(ArgumentsTest, F8TwiceAppendsBothFilesAfterTheTypedText) {
+  Type("-v");
+  Keys({key::kF8, key::kDown, key::kEnter, key::kF8, key::kDown, key::kDown, key::kEnter,
+        key::kF10});
+  EXPECT_EQ(LaunchedWith(), "-v C:\\NOTES.TXT C:\\ZZ.TXT");
+}
+
+TEST_F(ArgumentsTest, ACancelledSelectorAppendsTheLastChoiceAgain) {
+  Keys({key::kF8, key::kEsc, key::kF10});
+  EXPECT_EQ(LaunchedWith(), " ");
+  Keys({key::kF8, key::kDown, key::kEnter, key::kF8, key::kEsc, key::kF10});
+  EXPECT_EQ(LaunchedWith(), " C:\\NOTES.TXT C:\\NOTES.TXT");
+}
+
+TEST_F(ArgumentsTest, TheFieldKeepsAtMost120Characters) {
+  // 118 + " C:\NOTES.TXT" is cut to 120; ten are left after 110 Backspaces.
+  Type(std::string(118, 'a'));
+  Keys({key::kF8, key::kDown, key::kEnter});
+  for (int i = 0; i < 110; ++i) Keys({key::kBackspace});
+  Keys({key::kF10});
+  EXPECT_EQ(LaunchedWith(), std::string(10, 'a'));
+}
+
+TEST_F(ArgumentsTest, ACommandLineOver126CharactersIsRefusedWithANotice) {
+  launcher.list.at(0).setPath("c:\\x.exe");
+  // " /c c:\x.exe " is 13 characters: 113 more make 126, which DOS takes.
+  Type(std::string(113, 'a'));
+  Keys({key::kF10});
+  EXPECT_EQ(LaunchedWith(), std::string(113, 'a'));
+  EXPECT_EQ(fake.dos.exec_calls[0].command_tail.size(), 126u);
+
+  fake.palmtop.log.clear();
+  fake.screen.graphics = true;
+  fake.dos.Delete(kSettingsPath);
+  Type(std::string(114, 'a'));
+  Keys({key::kF10, key::kEnter});  // the notice takes the Enter
+  const int reads = fake.keys.reads;
+  EXPECT_EQ(LaunchedWith(), "(no launch)");
+  EXPECT_EQ(fake.keys.reads - reads, 116);
+  EXPECT_TRUE(fake.palmtop.log.empty());
+  EXPECT_TRUE(fake.screen.InGraphics());
+  EXPECT_EQ(toolkit.labels(), kMainLabels);
+  EXPECT_FALSE(fake.dos.HasFile(kSettingsPath));
 }
 
 }  // namespace

@@ -23,11 +23,17 @@ class LauncherTest : public ::testing::Test {
     fake.dos.AddDirectory("c:\\_dat");
     fake.dos.AddDirectory("d:\\dos");
     fake.dos.SetFile(kInterpreter, "interpreter");
+    EXPECT_TRUE(InitAppList(fake.memory, launcher.list));
     toolkit.StartGraphics();
     toolkit.ShowLabels(kMainLabels);
     fake.palmtop.log.clear();
   }
 
+  // An empty list in a fresh header block, as the start-up leaves it.
+  void ResetList() {
+    launcher.list = AppList{};
+    EXPECT_TRUE(InitAppList(fake.memory, launcher.list));
+  }
   // Applications "App0", "App1", ... at "c:\apps\app<i>.exe".
   void AddApps(int count) {
     for (int i = launcher.list.count; i < count; ++i) {
