@@ -1,7 +1,9 @@
 #include "shell/key_loop.h"
 
+#include "applist/icons.h"
 #include "applist/list_operations.h"
 #include "setup/help_about.h"
+#include "setup/owner_dialog.h"
 #include "setup/palmtop_dialogs.h"
 #include "setup/system_info.h"
 #include "setup/topcard.h"
@@ -89,6 +91,18 @@ bool GridMoveOf(KeyCode key, GridMove& move) {
 // Step 5: commands and navigation, in move mode as well.
 void RunCommandKey(Launcher& launcher, KeyCode key) {
   switch (key) {
+    case command::kOwner:
+      RunOwnerDialog(launcher);
+      return;
+    case command::kVolume:
+      RunVolumeDialog(launcher.toolkit);
+      return;
+    case command::kBattery:
+      RunBatteryDialog(launcher.toolkit);
+      return;
+    case command::kIconDirectory:
+      RunIconDirectoryDialog(launcher);
+      return;
     case command::kTimeout:
       RunTimeoutDialog(launcher.toolkit);
       return;
@@ -103,12 +117,23 @@ void RunCommandKey(Launcher& launcher, KeyCode key) {
     case command::kSort:
       SortApplications(launcher);
       return;
+    case command::kExtractIcon:
+      if (launcher.list.count > 0) ExtractIcon(launcher, launcher.settings.selection);
+      return;
     default:
       break;
   }
   GridMove move;
   if (GridMoveOf(key, move) && MoveOnGrid(launcher.settings, launcher.list.count, move)) {
     DrawGrid(launcher);
+  }
+}
+
+// The dialogs a command opens put the main labels back when they close; in
+// move mode the move's own labels belong there.
+void KeepMoveLabels(Launcher& launcher) {
+  if (launcher.moveMode && launcher.toolkit.labels() != kConfirmLabels) {
+    launcher.toolkit.ShowLabels(kConfirmLabels);
   }
 }
 
@@ -190,6 +215,7 @@ void RunKeyLoop(Launcher& launcher) {
     }
     if (launcher.moveMode) key = EndMoveMode(launcher, key);
     RunCommandKey(launcher, key);
+    KeepMoveLabels(launcher);
     if (launcher.moveMode) key = 0;
     RunFunctionKey(launcher, key);
     LaunchByLetter(launcher, key);

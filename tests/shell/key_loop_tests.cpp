@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -523,6 +524,85 @@ TEST_F(KeyLoopListTest, TimeoutFromCtrlLAndTheMenu) {
     EXPECT_NE(std::find(fake.palmtop.log.begin(), fake.palmtop.log.end(), "timeout_set 3276"),
               fake.palmtop.log.end());
   }
+}
+
+}  // namespace
+}  // namespace qel
+
+namespace qel {
+namespace {
+
+bool Logged(const testing::FakePalmtop& palmtop, std::string_view prefix) {
+  return std::any_of(palmtop.log.begin(), palmtop.log.end(),
+                     [&](const std::string& line) { return line.starts_with(prefix); });
+}
+
+// Each setup command, from its control character and from the menu, opens
+// its dialog; F10 accepts it, which leaves a trace of the dialog's own.
+TEST_F(KeyLoopTest, SetupCommandsOpenTheirDialogs) {
+  struct Case {
+    const char* what;
+    std::vector<KeyCode> keys;
+    std::function<bool()> done;
+  };
+  const auto settings_written = [this] { return fake.dos.HasFile("c:\\_dat\\applst.env"); };
+  const auto volume_set = [this] { return Logged(fake.palmtop, "volume_set"); };
+  const auto charging_set = [this] { return Logged(fake.palmtop, "charging"); };
+  const Case cases[] = {
+      {"Ctrl+E: owner", {0x1205}, settings_written},
+      {"menu: owner", Menu("uo"), settings_written},
+      {"Tab: icon directory", {key::kTab}, settings_written},
+      {"menu: icon directory", Menu("ui"), settings_written},
+      {"Ctrl+F: volume", {0x2106}, volume_set},
+      {"menu: volume", Menu("sv"), volume_set},
+      {"Ctrl+G: battery", {0x2207}, charging_set},
+      {"menu: battery", Menu("sb"), charging_set},
+  };
+  AddApps(2);
+  for (const Case& c : cases) {
+    fake.dos.Delete("c:\\_dat\\applst.env");
+    fake.palmtop.log.clear();
+    fake.keys.keys.assign(c.keys.begin(), c.keys.end());
+    fake.keys.Push(key::kF10);
+    EXPECT_EQ(RunLoop(), kLoopQuit) << c.what;
+    EXPECT_TRUE(c.done()) << c.what;
+    EXPECT_EQ(toolkit.labels(), kMainLabels) << c.what;
+  }
+}
+
+TEST_F(KeyLoopTest, ExtractIconWritesTheSelectedIconToDriveC) {
+  for (const std::vector<KeyCode>& extract : {std::vector<KeyCode>{0x1011}, Menu("ai")}) {
+    ResetList();
+    Add("Paint", "c:\\paint.exe");
+    fake.dos.Delete("c:\\paint.icn");
+    fake.keys.keys.assign(extract.begin(), extract.end());
+    RunLoop();
+    EXPECT_TRUE(fake.dos.HasFile("c:\\paint.icn"));
+  }
+}
+
+TEST_F(KeyLoopTest, ExtractIconOnAnEmptyListDoesNothing) {
+  fake.keys.Push({0x1011, key::kF7});
+  EXPECT_EQ(RunLoop(), kLoopQuit);
+  EXPECT_EQ(fake.keys.reads, 3);  // no notice took a key
+}
+
+TEST(KeyLoopMoveMode, ADialogInMoveModeLeavesTheMoveLabels) {
+  testing::FakeMachine fake;
+  WatchingKeys spy(fake);
+  Machine machine{fake.dos, fake.palmtop, fake.screen, spy, fake.clock, fake.memory, fake.console};
+  Toolkit toolkit(machine);
+  Launcher launcher(toolkit);
+  spy.launcher = &launcher;
+  fake.dos.AddDirectory("c:\\_dat");
+  toolkit.StartGraphics();
+  toolkit.ShowLabels(kMainLabels);
+  for (const char* name : {"A", "B"}) testing::AddApp(launcher.list, fake.memory, name);
+  fake.keys.Push({key::kF7, key::kTab, key::kF9});  // the dialog's F9 cancels the dialog
+  RunKeyLoop(launcher);
+  ASSERT_EQ(spy.labels_seen.size(), 5u);
+  EXPECT_EQ(spy.labels_seen[3], kConfirmLabels);  // the loop's read after the dialog
+  EXPECT_EQ(spy.labels_seen[4], kMainLabels);     // after Esc cancelled the move
 }
 
 }  // namespace
