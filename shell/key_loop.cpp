@@ -29,7 +29,7 @@ constexpr HotkeyRow kHotkeyRows[] = {
 };
 constexpr int kHotkeysPerRow = 8;
 
-// Steps 1 and 2: the frame is shown only while the loop waits for the key,
+// The frame is shown only while the loop waits for the key,
 // and the title bar's clock shows the time of the last key press.
 KeyCode ReadMainKey(Launcher& launcher) {
   ToggleSelection(launcher);
@@ -39,7 +39,7 @@ KeyCode ReadMainKey(Launcher& launcher) {
   return ReduceKey(code);
 }
 
-// Step 4: move mode ends with Enter or F10 (the move is made) or Esc or F9
+// Move mode ends with Enter or F10 (the move is made) or Esc or F9
 // (cancelled); either way the key is spent.
 KeyCode EndMoveMode(Launcher& launcher, KeyCode key) {
   const bool commit = key == command::kEnter || key == key::kF10;
@@ -88,7 +88,7 @@ bool GridMoveOf(KeyCode key, GridMove& move) {
   }
 }
 
-// Step 5: commands and navigation, in move mode as well.
+// Commands and navigation: these work in move mode as well.
 void RunCommandKey(Launcher& launcher, KeyCode key) {
   switch (key) {
     case command::kOwner:
@@ -153,7 +153,7 @@ int HotkeyCell(KeyCode key) {
   return -1;
 }
 
-// Step 7: function keys and launches, outside move mode only.
+// Function keys and launches: outside move mode only.
 void RunFunctionKey(Launcher& launcher, KeyCode key) {
   switch (key) {
     case command::kAbout:
@@ -189,7 +189,7 @@ void RunFunctionKey(Launcher& launcher, KeyCode key) {
   LaunchApplication(launcher, kLaunchAsSet);
 }
 
-// Step 8: a letter marked in a name launches that application at once.
+// A letter marked in a name launches that application at once.
 void LaunchByLetter(Launcher& launcher, KeyCode key) {
   int ch = key & 0xFF;
   if (ch > 'Z') ch -= 32;
@@ -216,7 +216,7 @@ void RunKeyLoop(Launcher& launcher) {
     if (launcher.moveMode) key = EndMoveMode(launcher, key);
     RunCommandKey(launcher, key);
     KeepMoveLabels(launcher);
-    if (launcher.moveMode) key = 0;
+    if (launcher.moveMode) key = 0;  // no launches, hotkeys or letters while moving
     RunFunctionKey(launcher, key);
     LaunchByLetter(launcher, key);
     if (ScrollToSelection(launcher.settings)) DrawGrid(launcher);
