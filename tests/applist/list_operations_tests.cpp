@@ -78,6 +78,15 @@ TEST_F(ListOperationsTest, DeletingTheOnlyApplicationRemovesTheListFile) {
   EXPECT_EQ(dos.File(kListPath).size(), 492u);
 }
 
+TEST_F(ListOperationsTest, EveryYesAnswerDeletes) {
+  for (const KeyCode answer : {key::kF3, key::kEnter, key::kF10, key::OfChar('y')}) {
+    UseList({"Aa", "Bb", "Cc"});
+    keys.Push(answer);
+    DeleteApplication(launcher, 1);
+    EXPECT_EQ(FileNames(), (Names{"Aa", "Cc"})) << answer;
+  }
+}
+
 TEST_F(ListOperationsTest, AnswersOtherThanYesDeleteNothing) {
   for (const KeyCode answer : {key::kF6, key::kEsc, key::kF9, key::OfChar('n')}) {
     UseList({"Aa", "Bb", "Cc"});
