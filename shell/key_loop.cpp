@@ -1,5 +1,6 @@
 #include "shell/key_loop.h"
 
+#include "applist/editor.h"
 #include "applist/icons.h"
 #include "applist/list_operations.h"
 #include "setup/help_about.h"
@@ -161,6 +162,12 @@ void RunFunctionKey(Launcher& launcher, KeyCode key) {
       return;
     case key::kF1:
       ShowQuickHelp(launcher.toolkit);
+      return;
+    case key::kF2:
+      EditApplication(launcher, kAddApplication);
+      return;
+    case key::kF3:
+      EditApplication(launcher, kEditApplication);
       return;
     case key::kF4:
     case key::kDel:
