@@ -1,25 +1,72 @@
 #include "host/front_end.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
 
 #include "host/headless_screen.h"
 #include "host/key_script.h"
+#include "palmtop/machine.h"
 
 namespace qel {
+namespace {
 
-DisplayKind DisplayToRun(DisplayKind /*requested*/) {
-  return DisplayKind::kHeadless;
+// The module sits beside the running program (QEL_BIN when started by the
+// loader).
+std::string ModulePath() {
+  char path[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  std::string folder;
+  if (length > 0) {
+    folder = std::string(path, static_cast<size_t>(length));
+    folder.erase(folder.rfind('/'));
+  } else if (const char* bin = std::getenv("QEL_BIN")) {
+    folder = bin;
+  } else {
+    folder = ".";
+  }
+  return folder + "/" + kWindowModuleName;
 }
 
-FrontEnd MakeFrontEnd(DisplayKind requested, Console& console) {
+[[noreturn]] void NoWindow(Console& console, const std::string& why) {
+  console.Err("qel: QEL_DISPLAY=sdl: no window: " + why +
+              " (for a run without a window: qelrun --headless, or QEL_DISPLAY=headless)\n");
+  console.Flush();
+  throw ProgramExit{99};
+}
+
+// Loads the module and opens the window front end; false when this build has
+// no module.
+bool MakeWindowFrontEnd(const HostEnvironment& environment, Console& console, FrontEnd& front_end) {
+  const std::string path = ModulePath();
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return false;
+  // Kept loaded for the life of the process: the screen and keyboard it
+  // made run its code until the end.
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) NoWindow(console, dlerror());
+  const auto entry = reinterpret_cast<WindowModuleEntry>(dlsym(module, kWindowModuleEntry));
+  if (entry == nullptr) NoWindow(console, path + " has no " + kWindowModuleEntry);
+  const WindowRequest request{environment.window_scale, STDIN_FILENO, &console};
+  std::string why;
+  if (!entry(request, front_end, why)) NoWindow(console, why);
+  return true;
+}
+
+}  // namespace
+
+FrontEnd MakeFrontEnd(const HostEnvironment& environment, Console& console) {
   FrontEnd front_end;
-  switch (DisplayToRun(requested)) {
-    case DisplayKind::kSdl:
-    case DisplayKind::kHeadless:
-      front_end.screen = std::make_unique<HeadlessScreen>();
-      front_end.keyboard = std::make_unique<KeyScript>(STDIN_FILENO, *front_end.screen, console);
-      break;
+  if (environment.display == DisplayKind::kSdl) {
+    if (MakeWindowFrontEnd(environment, console, front_end)) return front_end;
+    console.Err("qel: this build has no window (" + std::string(kWindowModuleName) +
+                "); running headless\n");
   }
+  front_end.screen = std::make_unique<HeadlessScreen>();
+  front_end.keyboard = std::make_unique<KeyScript>(STDIN_FILENO, *front_end.screen, console);
   return front_end;
 }
 

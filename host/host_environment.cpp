@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "host/host_clock.h"
+#include "host/window_scale.h"
 #include "palmtop/machine.h"
 
 namespace qel {
@@ -69,6 +70,11 @@ HostEnvironment ReadHostEnvironment(const EnvironmentLookup& lookup, Console& co
     if (!environment.clock) Unusable(console, "QEL_CLOCK", *clock, "not YYYY-MM-DD HH:MM");
   }
   if (const auto log = Value(lookup, "QEL_SERVICE_LOG")) environment.service_log = Absolute(*log);
+  if (const auto scale = Value(lookup, "QEL_SCALE")) {
+    environment.window_scale = ParseWindowScale(*scale).value_or(0);
+    if (environment.window_scale == 0)
+      Unusable(console, "QEL_SCALE", *scale, "not a number from 1 to 8");
+  }
   return environment;
 }
 

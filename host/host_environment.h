@@ -19,12 +19,13 @@ struct HostEnvironment {
   DisplayKind display = DisplayKind::kHeadless;
   std::optional<DateTime> clock;  // nothing: the host clock
   std::string service_log;        // absolute, or empty for none
+  int window_scale = 0;           // QEL_SCALE, 1..8; 0: the window picks one
 };
 
 // Gives a variable's value, or null when it is not set.
 using EnvironmentLookup = std::function<const char*(const char*)>;
 
-// Reads QEL_ROOT, QEL_DISPLAY, QEL_CLOCK and QEL_SERVICE_LOG (an empty value
+// Reads QEL_ROOT, QEL_DISPLAY, QEL_CLOCK, QEL_SERVICE_LOG and QEL_SCALE (an empty value
 // counts as unset). A value that cannot be used ends the program: a one-line
 // message on `console` naming the variable and the value, then
 // ProgramExit{99}, so that the loader stops too.

@@ -43,7 +43,9 @@ inline constexpr KeyCode kMenu = 0xC800;
 inline constexpr KeyCode kZoom = 0xD000;
 
 // Function key n (1..10) with no shift key.
-constexpr KeyCode F(int n) { return static_cast<KeyCode>(kF1 + (n - 1) * 0x100); }
+constexpr KeyCode F(int n) {
+  return static_cast<KeyCode>(kF1 + (n - 1) * 0x100);
+}
 // Alt with a letter: the scan code of the letter's key and no character.
 KeyCode AltLetter(char letter);
 // The letter an Alt+letter code stands for, upper case, or 0.
@@ -52,9 +54,15 @@ char LetterOfAlt(KeyCode code);
 KeyCode OfChar(char c);
 }  // namespace key
 
+// Thrown by ReadKey when the user closes the palmtop's window: whatever QEL
+// was waiting in (main screen, menu, dialog), it unwinds to its quit, which
+// saves the settings and gives the zoom back as the user's own quit does.
+struct CloseRequested {};
+
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
+  // May throw CloseRequested.
   virtual KeyCode ReadKey() = 0;
 };
 

@@ -18,6 +18,9 @@ int RunQel(Machine& machine, const std::vector<std::string>& arguments) {
     StartUp(launcher);
     RunKeyLoop(launcher);
     return QuitQel(launcher);
+  } catch (const CloseRequested&) {
+    // The window was closed: the same quit as Esc, from wherever QEL was.
+    return QuitQel(launcher);
   } catch (const ProgramExit& exit) {
     // A fatal stop (or, on the fakes, a launch that replaced the process).
     return exit.code;

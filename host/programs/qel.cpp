@@ -30,7 +30,7 @@ int RunOnHost(const std::vector<std::string>& arguments, qel::StdConsole& consol
   ExportAbsoluteSettings(environment);
   qel::HostDos dos(environment.root);
   qel::HostPalmtop palmtop(environment.root, environment.service_log);
-  qel::FrontEnd front_end = qel::MakeFrontEnd(environment.display, console);
+  qel::FrontEnd front_end = qel::MakeFrontEnd(environment, console);
   qel::HostClock clock(environment.clock);
   qel::Memory memory(palmtop.MemoryLimitBytes());
   qel::Machine machine{dos,    palmtop, *front_end.screen, *front_end.keyboard, clock,

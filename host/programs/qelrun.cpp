@@ -17,16 +17,20 @@
 #include "host/crash_guard.h"
 #include "host/host_environment.h"
 #include "host/std_console.h"
+#include "host/window_scale.h"
 #include "palmtop/machine.h"
 
 namespace {
 
 constexpr int kQuitCode = 99;
-constexpr const char* kUsage = "usage: qelrun [--root DIR] [--headless] [LIST-FILE]\n";
+constexpr const char* kUsage =
+    "usage: qelrun [--root DIR] [--headless] [--scale N] [LIST-FILE]\n"
+    "  --scale N: window pixels to a palmtop pixel, 1 to 8 (sets QEL_SCALE)\n";
 
 struct LoaderOptions {
   std::optional<std::string> root;
   bool headless = false;
+  std::optional<std::string> scale;
   std::optional<std::string> list_file;
 };
 
@@ -38,6 +42,10 @@ std::optional<LoaderOptions> ParseOptions(const std::vector<std::string>& argume
       options.root = arguments[++i];
     } else if (argument.rfind("--root=", 0) == 0) {
       options.root = argument.substr(7);
+    } else if (argument == "--scale" && i + 1 < arguments.size()) {
+      options.scale = arguments[++i];
+    } else if (argument.rfind("--scale=", 0) == 0) {
+      options.scale = argument.substr(8);
     } else if (argument == "--headless") {
       options.headless = true;
     } else if (argument.rfind("--", 0) == 0 || options.list_file) {
@@ -104,12 +112,13 @@ void ExportSettings(const qel::HostEnvironment& environment, const std::string& 
 
 int RunLoader(const std::vector<std::string>& arguments, qel::StdConsole& console) {
   const std::optional<LoaderOptions> options = ParseOptions(arguments);
-  if (!options) {
+  if (!options || (options->scale && !qel::ParseWindowScale(*options->scale))) {
     console.Err(kUsage);
     return 2;
   }
   if (options->root) setenv("QEL_ROOT", options->root->c_str(), 1);
   if (options->headless) setenv("QEL_DISPLAY", "headless", 1);
+  if (options->scale) setenv("QEL_SCALE", options->scale->c_str(), 1);
   const qel::HostEnvironment environment = qel::ReadHostEnvironment(console);
   const std::string folder = ProgramFolder();
   ExportSettings(environment, folder);

@@ -1,0 +1,135 @@
+#include "host/sdl/palmtop_window.h"
+
+#include "host/pc_keys.h"
+#include "host/sdl/sdl_key_press.h"
+#include "host/window_scale.h"
+
+namespace qel {
+namespace {
+
+constexpr uint32_t kInk = 0xFF000000;    // black
+constexpr uint32_t kPaper = 0xFFFFFFFF;  // white
+constexpr uint8_t kMarginGrey = 0x40;    // around the screen when the window is larger
+
+// Before SDL starts: leave Ctrl+C to the terminal (it ends the program as
+// it always does), take pixels as they are, and keep the desktop's
+// compositor on.
+void SetHints() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+}
+
+int ChooseScale(int requested) {
+  if (requested >= 1 && requested <= kMaxWindowScale) return requested;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return DefaultWindowScale(0, 0);
+  return DefaultWindowScale(usable.w, usable.h);
+}
+
+}  // namespace
+
+std::unique_ptr<PalmtopWindow> PalmtopWindow::Open(const std::string& title, int scale,
+                                                   std::string& error) {
+  std::unique_ptr<PalmtopWindow> window(new PalmtopWindow);
+  SetHints();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  window->video_ = true;
+  window->scale_ = ChooseScale(scale);
+  const int width = Framebuffer::kWidth * window->scale_;
+  const int height = Framebuffer::kHeight * window->scale_;
+  window->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     width, height, SDL_WINDOW_RESIZABLE);
+  if (window->window_ == nullptr) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(window->window_, Framebuffer::kWidth, Framebuffer::kHeight);
+  window->renderer_ = SDL_CreateRenderer(window->window_, -1, 0);
+  if (window->renderer_ == nullptr) {
+    window->renderer_ = SDL_CreateRenderer(window->window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (window->renderer_ != nullptr) {
+    // A larger window (maximised) shows the screen at the largest whole
+    // scale that fits, centred.
+    SDL_RenderSetLogicalSize(window->renderer_, Framebuffer::kWidth, Framebuffer::kHeight);
+    SDL_RenderSetIntegerScale(window->renderer_, SDL_TRUE);
+    window->texture_ =
+        SDL_CreateTexture(window->renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                          Framebuffer::kWidth, Framebuffer::kHeight);
+  }
+  if (window->texture_ == nullptr) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  // Keys are read as keys, not as text: no input method gets in between.
+  SDL_StopTextInput();
+  return window;
+}
+
+PalmtopWindow::~PalmtopWindow() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (video_) {
+    // Let the desktop take the window away now, not at the next event.
+    SDL_PumpEvents();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+}
+
+void PalmtopWindow::Show(const Framebuffer& frame) {
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+  for (int y = 0; y < Framebuffer::kHeight; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+    for (int x = 0; x < Framebuffer::kWidth; ++x) row[x] = frame.Get(x, y) ? kInk : kPaper;
+  }
+  SDL_UnlockTexture(texture_);
+  SDL_SetRenderDrawColor(renderer_, kMarginGrey, kMarginGrey, kMarginGrey, 0xFF);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+std::optional<WindowInput> PalmtopWindow::Handle(const SDL_Event& event, const Framebuffer& frame) {
+  switch (event.type) {
+    case SDL_QUIT:
+      return WindowInput{WindowInput::Kind::kClose, 0};
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        return WindowInput{WindowInput::Kind::kClose, 0};
+      }
+      Show(frame);  // exposed, resized, restored: paint again
+      return std::nullopt;
+    case SDL_KEYDOWN: {
+      const PcKeyAction action = MapPcKey(PcKeyPressOf(event.key.keysym));
+      if (action.kind == PcKeyAction::Kind::kKey) {
+        return WindowInput{WindowInput::Kind::kKey, action.code};
+      }
+      if (action.kind == PcKeyAction::Kind::kScreenshot) {
+        return WindowInput{WindowInput::Kind::kScreenshot, 0};
+      }
+      return std::nullopt;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<WindowInput> PalmtopWindow::NextInput(const Framebuffer& frame, int wait_ms) {
+  SDL_Event event;
+  for (;;) {
+    const int got = wait_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait_ms);
+    // A wait for ever that fails leaves a window that can give nothing more.
+    if (got == 0)
+      return wait_ms < 0 ? std::optional(WindowInput{WindowInput::Kind::kClose, 0}) : std::nullopt;
+    if (const std::optional<WindowInput> input = Handle(event, frame)) return input;
+  }
+}
+
+}  // namespace qel

@@ -1,0 +1,150 @@
+// The window front end of a QEL process: the screen is a PalmtopWindow while
+// the graphics screen is open, keys come from it then and from the terminal
+// otherwise. Built as the module qel-sdl.so, which the programs load only
+// when a window is wanted.
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "host/front_end.h"
+#include "host/png_snapshot.h"
+#include "host/screenshot_file.h"
+#include "host/sdl/palmtop_window.h"
+#include "host/terminal_keys.h"
+#include "palmtop/machine.h"
+
+namespace qel {
+namespace {
+
+constexpr const char* kWindowTitle = "QEL";
+
+// The desktops a window can open on, from the environment: X first (SDL's
+// own order), then Wayland. SDL's other video drivers draw on no desktop,
+// and one of them would wait for keys that never come. SDL_VIDEODRIVER, when
+// set, is taken as it is.
+std::string DesktopDrivers() {
+  std::string drivers;
+  if (std::getenv("DISPLAY") != nullptr) drivers = "x11";
+  if (std::getenv("WAYLAND_DISPLAY") != nullptr)
+    drivers += drivers.empty() ? "wayland" : ",wayland";
+  return drivers;
+}
+
+// Holds SDL's video for the process, so that each window that opens and
+// closes with the graphics screen does not start it anew.
+class SdlVideo {
+ public:
+  bool Start(std::string& error) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+      const std::string drivers = DesktopDrivers();
+      if (drivers.empty()) {
+        error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+      }
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+    started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!started_) error = SDL_GetError();
+    return started_;
+  }
+  ~SdlVideo() {
+    if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+ private:
+  bool started_ = false;
+};
+
+class WindowScreen : public Screen {
+ public:
+  WindowScreen(const WindowRequest& request, std::unique_ptr<SdlVideo> video)
+      : request_(request), video_(std::move(video)) {}
+  ~WindowScreen() override { window_.reset(); }
+
+  Framebuffer& Frame() override { return frame_; }
+  void OpenGraphics() override {
+    if (window_) return;
+    std::string error;
+    window_ = PalmtopWindow::Open(kWindowTitle, request_.scale, error);
+    if (!window_) {
+      request_.console->Err("qel: QEL_DISPLAY=sdl: cannot open a window: " + error + "\n");
+      request_.console->Flush();
+      throw ProgramExit{99};
+    }
+    window_->Show(frame_);
+  }
+  void CloseGraphics() override { window_.reset(); }
+  bool InGraphics() const override { return window_ != nullptr; }
+
+  PalmtopWindow* window() { return window_.get(); }
+
+ private:
+  WindowRequest request_;
+  std::unique_ptr<SdlVideo> video_;
+  Framebuffer frame_;
+  std::unique_ptr<PalmtopWindow> window_;
+};
+
+class WindowKeyboard : public Keyboard {
+ public:
+  WindowKeyboard(const WindowRequest& request, WindowScreen& screen)
+      : request_(request), screen_(screen) {}
+
+  KeyCode ReadKey() override {
+    if (close_requested_) throw CloseRequested{};
+    PalmtopWindow* window = screen_.window();
+    if (window == nullptr) return ReadTerminalKey(request_.terminal_fd);
+    window->Show(screen_.Frame());
+    for (;;) {
+      const std::optional<WindowInput> input = window->NextInput(screen_.Frame(), -1);
+      if (!input) continue;
+      switch (input->kind) {
+        case WindowInput::Kind::kKey:
+          return input->code;
+        case WindowInput::Kind::kScreenshot:
+          SaveScreenshot();
+          break;
+        case WindowInput::Kind::kClose:
+          close_requested_ = true;
+          throw CloseRequested{};
+      }
+    }
+  }
+
+ private:
+  void SaveScreenshot() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string path = FreeScreenshotPath(ScreenshotFolder(), local);
+    Console& console = *request_.console;
+    if (WritePngSnapshot(screen_.Frame(), path)) {
+      console.Err("qel: screenshot saved to " + path + "\n");
+    } else {
+      console.Err("qel: cannot write the screenshot " + path + "\n");
+    }
+    console.Flush();
+  }
+
+  WindowRequest request_;
+  WindowScreen& screen_;
+  bool close_requested_ = false;
+};
+
+}  // namespace
+}  // namespace qel
+
+extern "C" __attribute__((visibility("default"))) bool qel_open_window_front_end(
+    const qel::WindowRequest& request, qel::FrontEnd& front_end, std::string& error) {
+  auto video = std::make_unique<qel::SdlVideo>();
+  if (!video->Start(error)) return false;
+  auto screen = std::make_unique<qel::WindowScreen>(request, std::move(video));
+  front_end.keyboard = std::make_unique<qel::WindowKeyboard>(request, *screen);
+  front_end.screen = std::move(screen);
+  return true;
+}

@@ -1,0 +1,154 @@
+#!/bin/bash
+# The window front end on a virtual X display (Xvfb): qelrun shows QEL in a
+# window at the scale asked for, every palmtop pixel a crisp square; real key
+# presses reach QEL; Ctrl+F12 saves a screenshot; Esc quits, and so does
+# closing the window, with the settings written as at a quit. Also: qel never
+# links SDL, a headless run never loads it, and no X server is a clear stop.
+set -euo pipefail
+: "${QEL_BIN:?}" "${QEL_SOURCE:?}" "${QEL_SCRATCH:?}"
+rm -rf "$QEL_SCRATCH"
+mkdir -p "$QEL_SCRATCH"
+unset QEL_ROOT QEL_DISPLAY QEL_CLOCK QEL_SERVICE_LOG QEL_SCALE WAYLAND_DISPLAY DISPLAY
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect_eq() { [[ "$1" == "$2" ]] || fail "$3: got [$1], want [$2]"; }
+close_window="$QEL_BIN/../test-tools/x_close_window"
+for tool in Xvfb xdotool import "$close_window"; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/packages.sh installs it)"; exit 1; }
+done
+
+root="$QEL_SCRATCH/root"
+cp -a "$QEL_BIN/../demo/palmtop" "$root"
+settings_line() { tr -d '\r' <"$root/c/_dat/applst.env" | sed -n "${1}p"; }
+
+# 1. qel does not link SDL, and a headless run does not load the window module.
+ldd "$QEL_BIN/qel" | grep -qi sdl && fail "qel links SDL: $(ldd "$QEL_BIN/qel" | grep -i sdl)"
+LD_DEBUG=files QEL_ROOT="$root" QEL_DISPLAY=headless "$QEL_BIN/qel" '~qelrun' <<<"Esc" \
+  >/dev/null 2>"$QEL_SCRATCH/loads.txt" || true
+grep -q -e 'file=libSDL2' -e 'qel-sdl' "$QEL_SCRATCH/loads.txt" && fail "a headless run loaded SDL"
+
+# 2. A window wanted where no X server answers: 99 and one line that says so.
+status=0
+DISPLAY=:99999 QEL_ROOT="$root" QEL_DISPLAY=sdl timeout 30 "$QEL_BIN/qel" '~qelrun' \
+  </dev/null >/dev/null 2>"$QEL_SCRATCH/err.txt" || status=$?
+expect_eq "$status" 99 "exit code without an X server"
+grep -q 'QEL_DISPLAY=sdl' "$QEL_SCRATCH/err.txt" || fail "no-window message: $(cat "$QEL_SCRATCH/err.txt")"
+expect_eq "$(wc -l <"$QEL_SCRATCH/err.txt")" 1 "no-window message lines"
+rm -f "$root/c/_dat/applst.env"
+
+# The virtual display; it picks a free display number and writes it when ready.
+xvfb_pid="" run_pid=""
+cleanup() {
+  if [[ -n "$run_pid" ]]; then kill "$run_pid" 2>/dev/null || true; fi
+  if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$QEL_SCRATCH/display" \
+  >/dev/null 2>"$QEL_SCRATCH/xvfb.txt" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  grep -q . "$QEL_SCRATCH/display" 2>/dev/null && break
+  sleep 0.1
+done
+grep -q . "$QEL_SCRATCH/display" || { echo "FAIL: Xvfb did not start: $(cat "$QEL_SCRATCH/xvfb.txt")"; exit 1; }
+export DISPLAY=":$(head -1 "$QEL_SCRATCH/display")"
+
+scale=2
+width=$((640 * scale))
+# Starts qelrun in a window on the demo palmtop and waits for the window.
+start_qel() {
+  rm -f "$QEL_SCRATCH/status"
+  (
+    cd "$QEL_SCRATCH"
+    status=0
+    QEL_ROOT="$root" QEL_DISPLAY=sdl QEL_CLOCK="2026-12-12 09:30" \
+      QEL_SERVICE_LOG="$QEL_SCRATCH/services.log" timeout 120 "$QEL_BIN/qelrun" --scale "$scale" \
+      </dev/null >"$QEL_SCRATCH/out.txt" 2>"$QEL_SCRATCH/run-err.txt" || status=$?
+    echo "$status" >"$QEL_SCRATCH/status"
+  ) >/dev/null 2>&1 &
+  run_pid=$!
+  window=$(timeout 20 xdotool search --sync --name '^QEL$' | head -1) || true
+  [[ -n "$window" ]] || { echo "FAIL: no QEL window ($(cat "$QEL_SCRATCH/run-err.txt"))"; exit 1; }
+  timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+}
+# Waits for qelrun to end and gives its exit status ("timeout" if it did not).
+wait_qel() {
+  for _ in $(seq 100); do
+    [[ -s "$QEL_SCRATCH/status" ]] && break
+    sleep 0.1
+  done
+  cat "$QEL_SCRATCH/status" 2>/dev/null || echo timeout
+}
+
+# The window's pixels, one grey byte each.
+shoot() { import -window "$window" -depth 8 "gray:$QEL_SCRATCH/shot.gray"; }
+# Palmtop pixel (x, y) as the window shows it: 1 when its whole square is
+# black, 0 when all white, "blur" when mixed.
+palmtop_pixel() {
+  local values
+  values=$(for ((dy = 0; dy < scale; dy++)); do
+    od -An -tu1 -v -j $(((($2 * scale + dy) * width) + $1 * scale)) -N "$scale" \
+      "$QEL_SCRATCH/shot.gray"
+  done | tr -s ' \n' '\n' | grep -v '^$' | awk '{ print ($1 < 128) ? 1 : 0 }' | sort -u | tr -d '\n')
+  case "$values" in 1) echo 1 ;; 0) echo 0 ;; *) echo blur ;; esac
+}
+# Shoots until palmtop pixel (x, y) shows `want` (QEL draws, then waits for
+# a key); gives up after five seconds.
+wait_pixel() {
+  for _ in $(seq 50); do
+    shoot
+    [[ "$(palmtop_pixel "$1" "$2")" == "$3" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+expect_pixels() {  # what, then triples x y want
+  local what=$1
+  shift
+  while (($#)); do
+    expect_eq "$(palmtop_pixel "$1" "$2")" "$3" "$what at ($1, $2)"
+    shift 3
+  done
+}
+
+# 3. The main screen in a window at scale 2.
+start_qel
+eval "$(xdotool getwindowgeometry --shell "$window")"
+expect_eq "${WIDTH}x${HEIGHT}" "1280x400" "window size at scale 2"
+wait_pixel 639 0 1 || fail "the title band never showed"
+expect_pixels "title band and the gap under it" 639 0 1 639 9 1 0 9 1 639 10 0 320 10 0
+expect_pixels "F1 label box" 31 190 1 88 199 1 30 195 0 89 195 0
+
+# 4. Ctrl+F12 saves a screenshot in the current folder and says where.
+xdotool key ctrl+F12
+for _ in $(seq 50); do
+  compgen -G "$QEL_SCRATCH/qel-*.png" >/dev/null && break
+  sleep 0.1
+done
+shot=$(compgen -G "$QEL_SCRATCH/qel-*.png" | head -1) || true
+if [[ -z "$shot" ]]; then
+  fail "no screenshot file"
+else
+  expect_eq "$(head -c 8 "$shot" | od -An -tx1 | tr -d ' \n')" 89504e470d0a1a0a "screenshot is a PNG"
+  grep -q "screenshot saved to $shot" "$QEL_SCRATCH/run-err.txt" || fail "no word about the screenshot"
+fi
+
+# 5. Esc quits: qelrun ends with 0 and the settings are ready for a fresh start.
+xdotool key Escape
+expect_eq "$(wait_qel)" 0 "qelrun status after Esc"
+expect_eq "$(settings_line 13)" 1 "freshStart after Esc"
+
+# 6. Closing the window quits the same way, from wherever QEL was.
+sed -i 's/^zoom=.*/zoom=81/' "$root/palmtop.ini"
+rm -f "$QEL_SCRATCH/services.log"
+start_qel
+wait_pixel 639 0 1 || fail "the title band never showed the second time"
+"$close_window" "$window" || fail "cannot ask the window to close"
+expect_eq "$(wait_qel)" 0 "qelrun status after closing the window"
+expect_eq "$(tail -3 "$QEL_SCRATCH/services.log" | tr '\n' '|')" \
+  "service61 6160|text_mode|zoom_set 81|" "services at the close"
+expect_eq "$(settings_line 13)" 1 "freshStart after closing the window"
+timeout 5 xdotool search --name '^QEL$' >/dev/null && fail "a QEL window is still open"
+
+((failures == 0)) || exit 1
+echo "sdl window: all passed"
