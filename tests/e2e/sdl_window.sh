@@ -118,8 +118,14 @@ expect_eq "${WIDTH}x${HEIGHT}" "1280x400" "window size at scale 2"
 wait_pixel 639 0 1 || fail "the title band never showed"
 expect_pixels "title band and the gap under it" 639 0 1 639 9 1 0 9 1 639 10 0 320 10 0
 expect_pixels "F1 label box" 31 190 1 88 199 1 30 195 0 89 195 0
+expect_pixels "selection frame on the first cell" 10 40 1 11 40 1 87 40 1 86 40 1 12 40 0 88 40 0
 
-# 4. Ctrl+F12 saves a screenshot in the current folder and says where.
+# 4. Real key presses: Right moves the frame to the second cell.
+xdotool key Right
+wait_pixel 88 40 1 || fail "the frame did not move after Right"
+expect_pixels "selection frame on the second cell" 10 40 0 11 40 0 88 40 1 89 40 1 165 40 1
+
+# 5. Ctrl+F12 saves a screenshot in the current folder and says where.
 xdotool key ctrl+F12
 for _ in $(seq 50); do
   compgen -G "$QEL_SCRATCH/qel-*.png" >/dev/null && break
@@ -133,16 +139,20 @@ else
   grep -q "screenshot saved to $shot" "$QEL_SCRATCH/run-err.txt" || fail "no word about the screenshot"
 fi
 
-# 5. Esc quits: qelrun ends with 0 and the settings are ready for a fresh start.
+# 6. Esc quits: qelrun ends with 0 and the settings are ready for a fresh start.
 xdotool key Escape
 expect_eq "$(wait_qel)" 0 "qelrun status after Esc"
 expect_eq "$(settings_line 13)" 1 "freshStart after Esc"
+expect_eq "$(settings_line 6)" 1 "selection after Esc"
 
-# 6. Closing the window quits the same way, from wherever QEL was.
+# 7. Closing the window quits the same way, from wherever QEL was: here
+# from the menu that F11 (the menu key) opened.
 sed -i 's/^zoom=.*/zoom=81/' "$root/palmtop.ini"
 rm -f "$QEL_SCRATCH/services.log"
 start_qel
 wait_pixel 639 0 1 || fail "the title band never showed the second time"
+xdotool key F11
+wait_pixel 639 15 1 || fail "the menu bar did not open on F11"
 "$close_window" "$window" || fail "cannot ask the window to close"
 expect_eq "$(wait_qel)" 0 "qelrun status after closing the window"
 expect_eq "$(tail -3 "$QEL_SCRATCH/services.log" | tr '\n' '|')" \
