@@ -1,9 +1,10 @@
 // Build tool: makes the demo palmtop's root folder from demo/apps.txt.
 //
-//   make_demo_palmtop APPS-FILE SCRIPTS-DIR OUTPUT-DIR
+//   make_demo_palmtop APPS-FILE SCRIPTS-DIR ICON-ART OUTPUT-DIR
 //
 // The list file is written by the launcher's own list-file writer, so the
-// demo always holds exactly what QEL reads. OUTPUT-DIR is made anew on every
+// demo always holds exactly what QEL reads. An application's "icon:" names
+// one of the pictures of ICON-ART (see icon_art.h) by its path. OUTPUT-DIR is made anew on every
 // run; a folder there that this tool did not make is refused.
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "applist/list_file.h"
+#include "demo/icon_art.h"
 
 namespace fs = std::filesystem;
 
@@ -32,9 +34,7 @@ struct DemoApp {
   std::map<std::string, std::string> fields;
 };
 
-struct Failure {
-  std::string message;
-};
+using qel::demo::Failure;
 
 std::string Trim(const std::string& text) {
   const size_t begin = text.find_first_not_of(" \t\r");
@@ -104,7 +104,19 @@ void SetOptions(const DemoApp& app, qel::AppRecord& record) {
   record.setOption(record::kAskArguments,
                    on["ask"] ? option_on::kAskArguments : option_off::kAskArguments);
   record.setOption(record::kSerialPort, on["serial"] ? 1 : 0);
-  record.setOption(record::kHasIcon, 0);  // the main screen draws its default icon
+}
+
+// The picture the application names, or none: the main screen then draws
+// its default icon.
+void SetIcon(const DemoApp& app, const std::vector<qel::demo::ArtIcon>& art,
+             qel::AppRecord& record) {
+  const std::string& path = Field(app, "icon");
+  record.setOption(qel::record::kHasIcon, path.empty() ? 0 : 1);
+  if (path.empty()) return;
+  const qel::demo::ArtIcon* icon = qel::demo::FindArtIcon(art, path);
+  if (icon == nullptr) throw Failure{Where(app) + ": no icon " + path + " in the icon art"};
+  const qel::IconImage image = qel::demo::ImageOf(*icon);
+  std::copy(image.begin(), image.end(), record.icon().begin());
 }
 
 void FillRecord(const DemoApp& app, qel::AppRecord& record) {
@@ -125,21 +137,6 @@ void FillRecord(const DemoApp& app, qel::AppRecord& record) {
   record.setHelpText(Field(app, "help"));
   record.setOption(qel::record::kZoom, static_cast<uint8_t>(zoom[0]));
   SetOptions(app, record);
-}
-
-// "c:\apps\hello.bat" -> ROOT/c/apps/hello.bat: drive folders are lower-case
-// letters; names are kept as written, lower case in the demo.
-fs::path HostPathOf(const fs::path& root, const std::string& dos_path) {
-  if (dos_path.size() < 3 || dos_path[1] != ':' || dos_path[2] != '\\' ||
-      dos_path.find("..") != std::string::npos) {
-    throw Failure{"program path must be absolute, like c:\\apps\\x.bat: " + dos_path};
-  }
-  fs::path host = root / std::string(1, static_cast<char>(std::tolower(dos_path[0])));
-  std::istringstream parts(dos_path.substr(3));
-  for (std::string part; std::getline(parts, part, '\\');) {
-    if (!part.empty()) host /= part;
-  }
-  return host;
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes, bool executable) {
@@ -175,8 +172,10 @@ void PrepareOutput(const fs::path& out) {
   WriteFile(out / kMarkerFile, "made by make_demo_palmtop\n", false);
 }
 
-void MakePalmtop(const fs::path& apps_file, const fs::path& scripts, const fs::path& out) {
+void MakePalmtop(const fs::path& apps_file, const fs::path& scripts, const fs::path& art_file,
+                 const fs::path& out) {
   const std::vector<DemoApp> apps = ReadApps(apps_file);
+  const std::vector<qel::demo::ArtIcon> art = qel::demo::ReadIconArt(art_file);
   if (apps.size() > static_cast<size_t>(qel::list_header::kMaxCount)) {
     throw Failure{"more than 120 applications"};
   }
@@ -189,12 +188,14 @@ void MakePalmtop(const fs::path& apps_file, const fs::path& scripts, const fs::p
     if (!block) throw Failure{"no memory for the records"};
     list.slots[i] = std::make_unique<qel::AppRecord>(std::move(*block));
     FillRecord(apps[i], *list.slots[i]);
+    SetIcon(apps[i], art, *list.slots[i]);
     list.count = static_cast<int>(i + 1);
     const std::string& script = Field(apps[i], "script");
     if (script.empty() || script.find('/') != std::string::npos) {
       throw Failure{Where(apps[i]) + ": needs a script file name"};
     }
-    WriteFile(HostPathOf(out, Field(apps[i], "path")), ReadWhole(scripts / script), true);
+    WriteFile(qel::demo::HostPathOf(out, Field(apps[i], "path")), ReadWhole(scripts / script),
+              true);
   }
   const std::vector<uint8_t> bytes = qel::ListFileBytes(list);
   WriteFile(out / "c/_dat/applst.dat", std::string(bytes.begin(), bytes.end()), false);
@@ -204,12 +205,12 @@ void MakePalmtop(const fs::path& apps_file, const fs::path& scripts, const fs::p
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: make_demo_palmtop APPS-FILE SCRIPTS-DIR OUTPUT-DIR\n";
+  if (argc != 5) {
+    std::cerr << "usage: make_demo_palmtop APPS-FILE SCRIPTS-DIR ICON-ART OUTPUT-DIR\n";
     return 2;
   }
   try {
-    MakePalmtop(argv[1], argv[2], argv[3]);
+    MakePalmtop(argv[1], argv[2], argv[3], argv[4]);
   } catch (const Failure& failure) {
     std::cerr << "make_demo_palmtop: " << failure.message << "\n";
     return 1;

@@ -22,7 +22,17 @@ expect_eq "$(dd if="$list" bs=1 skip=492 count=7 2>/dev/null | tr -d '\0')" "&He
   "first record's name"
 expect_eq "$(bytes "$list" $((492 + 201)) 1)" "53" "first record's zoom S"
 
-# command.com hands everything to qelcmd.
+# Two pages of applications, and the records that name a picture carry it
+# as their own icon, the same bytes as its icon file.
+((apps > 24)) || fail "only $apps applications: no second page"
+calc=$(($(grep '^name:' "$QEL_SOURCE/demo/apps.txt" | grep -n '&Calc$' | cut -d: -f1) - 1))
+record=$((492 + 409 * calc))
+expect_eq "$(bytes "$list" $((record + 208)) 1)" "01" "Calc's hasIcon"
+expect_eq "$(bytes "$list" $((record + 209)) 200)" "$(bytes "$demo/a/system/icons/calc.icn" 0 200)" \
+  "Calc's icon"
+expect_eq "$(ls "$demo/a/system/icons" | grep -c '\.icn$')" 16 "icon files to browse"
+
+
 mkdir -p "$QEL_SCRATCH/fakebin"
 printf '#!/bin/sh\nprintf "qelcmd got: %%s\\n" "$*"\n' >"$QEL_SCRATCH/fakebin/qelcmd"
 chmod +x "$QEL_SCRATCH/fakebin/qelcmd"
@@ -33,6 +43,8 @@ expect_eq "$(wc -l <"$demo/d/dos/command.com")" 2 "command.com lines"
 # The demo applications run and show what they got.
 out=$("$demo/c/apps/args.bat" one two </dev/null)
 [[ "$out" == *"It got 2 argument(s): one two"* ]] || fail "args.bat said: $out"
+out=$(QEL_ROOT="$demo" "$demo/c/apps/notes.bat" 'C:\DOCS\TODO.TXT' </dev/null)
+[[ "$out" == *"To do on the demo palmtop"* ]] || fail "notes.bat did not show the file: $out"
 set +e
 "$demo/c/apps/failing.bat" >/dev/null </dev/null
 code=$?
@@ -42,6 +54,16 @@ expect_eq "$code" 3 "failing.bat exit code"
 # qel-demo: the first run copies the demo palmtop to QEL_ROOT and runs QEL
 # there; Esc at the end of the key script quits, and the loader ends with 0.
 root="$QEL_SCRATCH/data/qel/palmtop"
+
+# Without a display and without --headless: one line that says how to run
+# headless with a key script, and nothing else happens.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u QEL_DISPLAY QEL_ROOT="$root" "$QEL_BIN/qel-demo" </dev/null \
+  >"$QEL_SCRATCH/out.txt" 2>"$QEL_SCRATCH/err.txt" || status=$?
+expect_eq "$status" 1 "qel-demo without a display"
+expect_eq "$(wc -l <"$QEL_SCRATCH/err.txt")" 1 "lines said without a display"
+grep -q -- "--headless < .*tour.keys" "$QEL_SCRATCH/err.txt" || fail "no key script hint: $(cat "$QEL_SCRATCH/err.txt")"
+[[ -e "$root" ]] && fail "qel-demo copied the palmtop without running"
 run_demo() {
   env -u DISPLAY -u WAYLAND_DISPLAY QEL_ROOT="$root" QEL_DISPLAY=headless \
     "$QEL_BIN/qel-demo" <<<"Esc" >"$QEL_SCRATCH/out.txt" 2>"$QEL_SCRATCH/err.txt"
