@@ -12,6 +12,10 @@ unset QEL_ROOT QEL_DISPLAY QEL_CLOCK QEL_SERVICE_LOG QEL_SCALE WAYLAND_DISPLAY D
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 expect_eq() { [[ "$1" == "$2" ]] || fail "$3: got [$1], want [$2]"; }
+if [[ ! -e "$QEL_BIN/qel-sdl.so" ]]; then
+  echo "SKIP: this build has no window (configured with QEL_SDL=OFF)"
+  exit 77
+fi
 close_window="$QEL_BIN/../test-tools/x_close_window"
 for tool in Xvfb xdotool import "$close_window"; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/packages.sh installs it)"; exit 1; }
