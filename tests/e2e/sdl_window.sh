@@ -38,6 +38,7 @@ DISPLAY=:99999 QEL_ROOT="$root" QEL_DISPLAY=sdl timeout 30 "$QEL_BIN/qel" '~qelr
 expect_eq "$status" 99 "exit code without an X server"
 grep -q 'QEL_DISPLAY=sdl' "$QEL_SCRATCH/err.txt" || fail "no-window message: $(cat "$QEL_SCRATCH/err.txt")"
 expect_eq "$(wc -l <"$QEL_SCRATCH/err.txt")" 1 "no-window message lines"
+# Without the demo's settings QEL starts on the grid rather than the owner card.
 rm -f "$root/c/_dat/applst.env"
 
 # The virtual display; it picks a free display number and writes it when ready.
