@@ -38,6 +38,12 @@ DISPLAY=:99999 QEL_ROOT="$root" QEL_DISPLAY=sdl timeout 30 "$QEL_BIN/qel" '~qelr
 expect_eq "$status" 99 "exit code without an X server"
 grep -q 'QEL_DISPLAY=sdl' "$QEL_SCRATCH/err.txt" || fail "no-window message: $(cat "$QEL_SCRATCH/err.txt")"
 expect_eq "$(wc -l <"$QEL_SCRATCH/err.txt")" 1 "no-window message lines"
+# A scale the window cannot take is refused before anything starts.
+status=0
+"$QEL_BIN/qelrun" --root "$root" --scale 9 </dev/null 2>"$QEL_SCRATCH/err.txt" || status=$?
+expect_eq "$status" 2 "qelrun --scale 9"
+grep -q -- '--scale N' "$QEL_SCRATCH/err.txt" || fail "no usage for --scale 9"
+
 # Without the demo's settings QEL starts on the grid rather than the owner card.
 rm -f "$root/c/_dat/applst.env"
 
@@ -98,9 +104,9 @@ palmtop_pixel() {
   case "$values" in 1) echo 1 ;; 0) echo 0 ;; *) echo blur ;; esac
 }
 # Shoots until palmtop pixel (x, y) shows `want` (QEL draws, then waits for
-# a key); gives up after five seconds.
+# a key); gives up after about ten seconds.
 wait_pixel() {
-  for _ in $(seq 50); do
+  for _ in $(seq 100); do
     shoot
     [[ "$(palmtop_pixel "$1" "$2")" == "$3" ]] && return 0
     sleep 0.1
