@@ -64,7 +64,6 @@ class WindowScreen : public Screen {
  public:
   WindowScreen(const WindowRequest& request, std::unique_ptr<SdlVideo> video)
       : request_(request), video_(std::move(video)) {}
-  ~WindowScreen() override { window_.reset(); }
 
   Framebuffer& Frame() override { return frame_; }
   void OpenGraphics() override {
@@ -87,7 +86,7 @@ class WindowScreen : public Screen {
   WindowRequest request_;
   std::unique_ptr<SdlVideo> video_;
   Framebuffer frame_;
-  std::unique_ptr<PalmtopWindow> window_;
+  std::unique_ptr<PalmtopWindow> window_;  // after video_: closed before SDL stops
 };
 
 class WindowKeyboard : public Keyboard {
