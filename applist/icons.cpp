@@ -199,6 +199,9 @@ void ChangeIcon(Launcher& launcher, int index) {
 }
 
 void ExtractIcon(Launcher& launcher, int index) {
+  // A hotkey on an empty list leaves the selection on its cell, and an add
+  // keeps it there: the selection may stand on no application.
+  if (index < 0 || index >= launcher.list.count) return;
   const AppRecord& app = launcher.list.at(index);
   const std::string_view stem = app.name().substr(0, kExtractNameChars);
   // The name is the user's text, not a path: a separator in it would put the

@@ -65,6 +65,21 @@ TEST_F(KeyLoopEditorTest, OnAnEmptyListF3DoesNothingAndF2StillAdds) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"First"}));
 }
 
+// A hotkey on an empty list leaves the frame on its cell, and an add keeps
+// the selection there: commands on the selection must find no application.
+TEST_F(KeyLoopEditorTest, AfterAHotkeyOnAnEmptyListTheSelectionNamesNoApplication) {
+  fake.keys.Push({static_cast<KeyCode>(key::kCtrlF1 + 4 * 0x100), key::kF2});  // Ctrl+F5
+  NewApplication("First", "c:\\first.exe");
+  fake.keys.Push({0x1011, key::kF3, key::kF4});  // extract the icon, edit, delete
+
+  RunLoop();
+
+  EXPECT_EQ(Names(), (std::vector<std::string>{"First"}));
+  EXPECT_EQ(launcher.settings.selection, 4);
+  EXPECT_FALSE(fake.dos.HasFile("c:\\First.icn"));
+  EXPECT_EQ(fake.keys.reads_after_end, 1);  // no notice or question took the quitting Esc
+}
+
 TEST_F(KeyLoopEditorTest, F2AndF3AreDroppedInMoveMode) {
   Add("One", "c:\\one.exe");
   Add("Two", "c:\\two.exe");
