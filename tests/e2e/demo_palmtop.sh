@@ -55,15 +55,17 @@ expect_eq "$code" 3 "failing.bat exit code"
 # there; Esc at the end of the key script quits, and the loader ends with 0.
 root="$QEL_SCRATCH/data/qel/palmtop"
 
-# Without a display and without --headless: one line that says how to run
-# headless with a key script, and nothing else happens.
+# Without a display and without --headless: one line that says so and how to
+# run headless with a key script, then QEL runs headless; with nothing on
+# standard input every key is Esc, so it quits at once and the loader ends 0.
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY -u QEL_DISPLAY QEL_ROOT="$root" "$QEL_BIN/qel-demo" </dev/null \
   >"$QEL_SCRATCH/out.txt" 2>"$QEL_SCRATCH/err.txt" || status=$?
-expect_eq "$status" 1 "qel-demo without a display"
-expect_eq "$(wc -l <"$QEL_SCRATCH/err.txt")" 1 "lines said without a display"
+expect_eq "$status" 0 "qel-demo without a display"
+expect_eq "$(grep -c 'no display' "$QEL_SCRATCH/err.txt")" 1 "lines about the missing display"
 grep -q -- "--headless < .*tour.keys" "$QEL_SCRATCH/err.txt" || fail "no key script hint: $(cat "$QEL_SCRATCH/err.txt")"
-[[ -e "$root" ]] && fail "qel-demo copied the palmtop without running"
+grep -q "QEL has ended" "$QEL_SCRATCH/out.txt" || fail "QEL did not run headless: $(cat "$QEL_SCRATCH/out.txt")"
+rm -rf "$root"
 run_demo() {
   env -u DISPLAY -u WAYLAND_DISPLAY QEL_ROOT="$root" QEL_DISPLAY=headless \
     "$QEL_BIN/qel-demo" <<<"Esc" >"$QEL_SCRATCH/out.txt" 2>"$QEL_SCRATCH/err.txt"
