@@ -1,6 +1,7 @@
 #include "host/host_environment.h"
 
 #include <errno.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -59,6 +60,19 @@ DisplayKind ReadDisplay(const EnvironmentLookup& lookup, Console& console) {
   Unusable(console, "QEL_DISPLAY", *display, "not sdl or headless");
 }
 
+// Why service lines could not be appended to `path`, or null when they can.
+// Nothing is created here: the log file appears with its first line.
+const char* LogUnusableReason(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return "a folder, not a file";
+  if (std::filesystem::exists(path, error)) {
+    return access(path.c_str(), W_OK) == 0 ? nullptr : "cannot be written";
+  }
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  if (!std::filesystem::is_directory(folder, error)) return "no such folder for the log";
+  return access(folder.c_str(), W_OK | X_OK) == 0 ? nullptr : "its folder cannot be written";
+}
+
 }  // namespace
 
 HostEnvironment ReadHostEnvironment(const EnvironmentLookup& lookup, Console& console) {
@@ -69,7 +83,12 @@ HostEnvironment ReadHostEnvironment(const EnvironmentLookup& lookup, Console& co
     environment.clock = ParseClockSetting(*clock);
     if (!environment.clock) Unusable(console, "QEL_CLOCK", *clock, "not YYYY-MM-DD HH:MM");
   }
-  if (const auto log = Value(lookup, "QEL_SERVICE_LOG")) environment.service_log = Absolute(*log);
+  if (const auto log = Value(lookup, "QEL_SERVICE_LOG")) {
+    environment.service_log = Absolute(*log);
+    if (const char* why = LogUnusableReason(environment.service_log)) {
+      Unusable(console, "QEL_SERVICE_LOG", *log, why);
+    }
+  }
   if (const auto scale = Value(lookup, "QEL_SCALE")) {
     environment.window_scale = ParseWindowScale(*scale).value_or(0);
     if (environment.window_scale == 0)

@@ -96,6 +96,9 @@ TEST_F(HostEnvironmentTest, UnusableValuesEndTheProgramNamingThem) {
       {"QEL_CLOCK", "2024-12-01 24:00", "QEL_CLOCK="},
       {"QEL_CLOCK", "2024-12-01 10:60", "QEL_CLOCK="},
       {"QEL_CLOCK", "2024-12-01T10:00", "QEL_CLOCK="},
+      // Service lines that could go nowhere would be lost without a word.
+      {"QEL_SERVICE_LOG", tmp / "missing/service.log", "QEL_SERVICE_LOG="},
+      {"QEL_SERVICE_LOG", tmp.path(), "QEL_SERVICE_LOG="},
   };
   for (const RefusalCase& c : cases) {
     variables = {{"QEL_ROOT", tmp.path()}};
