@@ -110,9 +110,15 @@ void DrawGroupFrame(Graphics& gfx, int x, int y, const ControlTemplate& control)
   DrawHotkeyText(gfx, label_x, y, Rule::kGlyph, kFont10x11, control.label);
 }
 
-void DrawStaticText(Graphics& gfx, int x, int y, const ControlTemplate& control) {
+// A centred text wider than its box stands out evenly past both edges, so it
+// stays centred under what the box was centred under.
+int StaticTextX(int x, const ControlTemplate& control) {
   const int spare_px = control.width_px - LabelWidth(control.label);
-  const int text_x = control.centred && spare_px > 0 ? x + spare_px / 2 : x;
+  return control.centred ? x + spare_px / 2 : x;
+}
+
+void DrawStaticText(Graphics& gfx, int x, int y, const ControlTemplate& control) {
+  const int text_x = StaticTextX(x, control);
   const int text_y = y + std::max(0, (control.height_px - kLabelHeight_px) / 2);
   gfx.SetColor(1);
   gfx.SetRule(Rule::kReplace);
@@ -145,9 +151,11 @@ ScreenBox ControlBox(const ControlTemplate& control, int origin_x, int origin_y)
     }
     case ControlKind::kRadioButton:
       return {x, y - 3, x + kRadioLabelGap_px + label_px, y - 2 + kLabelHeight_px};
-    case ControlKind::kStaticText:
-      return {x, y, x + std::max(control.width_px, label_px) - 1,
+    case ControlKind::kStaticText: {
+      const int text_x = StaticTextX(x, control);
+      return {std::min(x, text_x), y, std::max(x + control.width_px, text_x + label_px) - 1,
               y + std::max(control.height_px, kLabelHeight_px + 1) - 1};
+    }
     default:
       return {x, y, x + control.width_px - 1, y + std::max(control.height_px, 12) - 1};
   }

@@ -144,6 +144,12 @@ TEST_F(DialogDrawTest, VolumeLayoutArrowsChooseAndKeepTheFrameIntact) {
   EXPECT_EQ(dialog.focus(), 0);
   EXPECT_TRUE(dialog.IsChecked(0));
   for (int x = cx + 61; x <= cx + 61 + 217; ++x) EXPECT_TRUE(Pixel(x, frame_bottom)) << x;
+  // "Use arrows to change." is 210 pixels in a 190-pixel box: centred, it
+  // stands 10 pixels out on either side.
+  EXPECT_FALSE(AnyInk(cx + 50, cy + 116, cx + 57, cy + 126));
+  EXPECT_TRUE(AnyInk(cx + 58, cy + 116, cx + 67, cy + 126));
+  EXPECT_TRUE(AnyInk(cx + 258, cy + 116, cx + 267, cy + 126));
+  EXPECT_FALSE(AnyInk(cx + 268, cy + 116, cx + 280, cy + 126));
 }
 
 TEST_F(DialogDrawTest, ClosingRestoresTheScreenExactly) {
