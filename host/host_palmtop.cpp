@@ -26,6 +26,17 @@ uint16_t PowerStatusOf(const PalmtopState& state) {
   return status;
 }
 
+// The BIOS answers with an index into its 16 zoom modes; a state that names
+// none of them reads as the index it cannot have, which QEL takes as 64 x 18.
+uint8_t ZoomAsTheBiosReportsIt(uint8_t zoom) {
+  static constexpr uint8_t kZoomModes[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
+                                           0x20, 0x21, 0x80, 0x81, 0x82, 0x83, 0x84, 0x85};
+  for (const uint8_t mode : kZoomModes) {
+    if (mode == zoom) return zoom;
+  }
+  return zoom::k64x18;
+}
+
 }  // namespace
 
 HostPalmtop::HostPalmtop(const std::string& root, std::string log_path)
@@ -60,7 +71,7 @@ MachineType HostPalmtop::GetMachineType() {
 }
 
 uint8_t HostPalmtop::GetZoom() {
-  const uint8_t zoom = Read().zoom;
+  const uint8_t zoom = ZoomAsTheBiosReportsIt(Read().zoom);
   log_.Append("zoom_get " + Hex(zoom, 2));
   return zoom;
 }

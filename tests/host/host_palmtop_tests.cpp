@@ -119,6 +119,18 @@ TEST_F(HostPalmtopTest, ReadsAHandEditedFileAndKeepsWhatItDoesNotKnow) {
   EXPECT_EQ(palmtop.GetZoom(), 0x81);
 }
 
+TEST_F(HostPalmtopTest, ZoomOutsideTheBiosModesReadsAs64x18) {
+  const std::pair<const char*, uint8_t> cases[] = {
+      {"zoom=00", 0x00}, {"zoom=07", 0x07}, {"zoom=20", 0x20}, {"zoom=21", 0x21},
+      {"zoom=85", 0x85}, {"zoom=08", 0x81}, {"zoom=42", 0x81}, {"zoom=ff", 0x81},
+  };
+  for (const auto& [line, zoom] : cases) {
+    tmp.Write("palmtop.ini", std::string(line) + "\n");
+    EXPECT_EQ(palmtop.GetZoom(), zoom) << line;
+  }
+  EXPECT_EQ(Log().back(), "zoom_get 81");
+}
+
 TEST_F(HostPalmtopTest, UnreadableValuesTakeTheDefaults) {
   tmp.Write("palmtop.ini", "machine=386\nzoom=zz\nvolume=9\ncharging=yes\nmemory=-5\n");
   EXPECT_EQ(palmtop.GetMachineType(), MachineType::k200LX);
@@ -154,6 +166,7 @@ TEST_F(HostPalmtopTest, LogsExactlyAsTheFakeDoes) {
     p.ChangeDisplayBits(0x01, 0x00);
     p.ChangeDisplayBits(0x02, 0x01);
     p.SetZoom(0xAB);
+    p.SetZoom(0x21);  // a zoom the BIOS can report back
     p.GetZoom();
     p.SystemManagerLoaded();
   };
