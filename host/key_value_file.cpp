@@ -37,8 +37,10 @@ KeyValueFile KeyValueFile::Load(const std::string& path) {
   return file;
 }
 
+// The last line of the key: a line added at the end of the file by hand
+// overrides the one the machine wrote above it.
 std::optional<size_t> KeyValueFile::LineOf(std::string_view key) const {
-  for (size_t i = 0; i < lines_.size(); ++i) {
+  for (size_t i = lines_.size(); i-- > 0;) {
     const std::string_view line = lines_[i];
     const size_t equals = line.find('=');
     if (equals != std::string_view::npos && Trim(line.substr(0, equals)) == key) return i;

@@ -15,8 +15,9 @@ class KeyValueFile {
   // A missing or unreadable file reads as empty.
   static KeyValueFile Load(const std::string& path);
 
+  // A key given on several lines has the value of the last one.
   std::optional<std::string> Get(std::string_view key) const;
-  // Replaces the key's line, or adds one at the end.
+  // Replaces the key's (last) line, or adds one at the end.
   void Set(std::string_view key, std::string_view value);
   // Writes a temporary file beside `path` and renames it over `path`.
   bool Save(const std::string& path) const;

@@ -119,6 +119,16 @@ TEST_F(HostPalmtopTest, ReadsAHandEditedFileAndKeepsWhatItDoesNotKnow) {
   EXPECT_EQ(palmtop.GetZoom(), 0x81);
 }
 
+TEST_F(HostPalmtopTest, ALineAddedByHandOverridesTheOneAbove) {
+  palmtop.SetVolume(1);  // the machine writes every key
+  tmp.Write("palmtop.ini", Ini() + "graphics=0\nvolume=2\n");
+  EXPECT_FALSE(palmtop.GraphicsCheck());
+  EXPECT_EQ(palmtop.GetVolumeLevel(), 2);
+  palmtop.SetVolume(0);
+  EXPECT_EQ(palmtop.GetVolumeLevel(), 0);
+  EXPECT_EQ(Lines(Ini()).back(), "volume=0");
+}
+
 TEST_F(HostPalmtopTest, ZoomOutsideTheBiosModesReadsAs64x18) {
   const std::pair<const char*, uint8_t> cases[] = {
       {"zoom=00", 0x00}, {"zoom=07", 0x07}, {"zoom=20", 0x20}, {"zoom=21", 0x21},
