@@ -22,9 +22,14 @@ void WriteAll(int fd, std::string_view text) {
 void StdConsole::Out(std::string_view text) {
   std::fflush(stdout);  // anything printed through stdio goes first
   WriteAll(STDOUT_FILENO, text);
+  if (!text.empty()) out_mid_line_ = text.back() != '\n';
 }
 
 void StdConsole::Err(std::string_view text) {
+  if (out_mid_line_ && !text.empty()) {
+    WriteAll(STDOUT_FILENO, "\n");
+    out_mid_line_ = false;
+  }
   std::fflush(stderr);
   WriteAll(STDERR_FILENO, text);
 }

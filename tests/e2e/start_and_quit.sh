@@ -58,6 +58,15 @@ expect_eq "$(settings_line 6)" 1 "selection kept"
 expect_eq "$(settings_line 8),$(settings_line 9),$(settings_line 13)" "0,0,1" \
   "skipTopCard, pauseOnReturn, freshStart after the quit"
 
+# 3. A machine without the graphics service: the fatal line on a line of
+# its own after "Loading...", and 99 so that the loader stops.
+printf 'graphics=0\n' >"$root/palmtop.ini"
+status=0
+"$QEL_BIN/qel" '~qelrun' </dev/null >"$QEL_SCRATCH/both" 2>&1 || status=$?
+expect_eq "$status" 99 "exit code without graphics"
+expect_eq "$(tail -2 "$QEL_SCRATCH/both" | tr '\n' '|')" \
+  "Loading...|Fatal error: Runs only on HP100/200LX...|" "fatal message without graphics"
+
 if ((failures)); then
   echo "start and quit: $failures checks failed"
   exit 1
