@@ -68,9 +68,15 @@ class AppRecord {
   std::string_view helpText() const {
     return GetText(Field(record::kHelpTextOffset, record::kHelpTextSize));
   }
-  void setName(std::string_view text) { PutText(Field(record::kNameOffset, record::kNameSize), text); }
-  void setPath(std::string_view text) { PutText(Field(record::kPathOffset, record::kPathSize), text); }
-  void setTail(std::string_view text) { PutText(Field(record::kTailOffset, record::kTailSize), text); }
+  void setName(std::string_view text) {
+    PutText(Field(record::kNameOffset, record::kNameSize), text);
+  }
+  void setPath(std::string_view text) {
+    PutText(Field(record::kPathOffset, record::kPathSize), text);
+  }
+  void setTail(std::string_view text) {
+    PutText(Field(record::kTailOffset, record::kTailSize), text);
+  }
   void setHelpText(std::string_view text) {
     PutText(Field(record::kHelpTextOffset, record::kHelpTextSize), text);
   }

@@ -37,7 +37,8 @@ void BM_MoveSelection(benchmark::State& state) {
   DrawGrid(page.launcher);
   for (auto _ : state) {
     ToggleSelection(page.launcher);
-    page.launcher.settings.selection = static_cast<int16_t>((page.launcher.settings.selection + 1) % 24);
+    page.launcher.settings.selection =
+        static_cast<int16_t>((page.launcher.settings.selection + 1) % 24);
     ToggleSelection(page.launcher);
     benchmark::DoNotOptimize(page.m.screen.frame.bits.data());
   }

@@ -50,9 +50,9 @@ class Dos {
 
   // Files. A handle is a small non-negative number; -1 means failure.
   virtual int Open(std::string_view path, OpenMode mode) = 0;
-  virtual int Create(std::string_view path) = 0;  // creates or cuts to zero length
-  virtual int Read(int handle, std::span<uint8_t> buffer) = 0;         // bytes read or -1
-  virtual int Write(int handle, std::span<const uint8_t> data) = 0;    // bytes written or -1
+  virtual int Create(std::string_view path) = 0;                // creates or cuts to zero length
+  virtual int Read(int handle, std::span<uint8_t> buffer) = 0;  // bytes read or -1
+  virtual int Write(int handle, std::span<const uint8_t> data) = 0;  // bytes written or -1
   virtual bool Close(int handle) = 0;
   virtual bool Rename(std::string_view from, std::string_view to) = 0;
   virtual bool Delete(std::string_view path) = 0;

@@ -17,8 +17,8 @@ struct CharScan {
   uint8_t scan;
 };
 constexpr CharScan kOtherScan[] = {
-    {"1!", 0x02}, {"2@", 0x03}, {"3#", 0x04}, {"4$", 0x05}, {"5%", 0x06}, {"6^", 0x07},
-    {"7&", 0x08}, {"8*", 0x09}, {"9(", 0x0A}, {"0)", 0x0B}, {"-_", 0x0C}, {"=+", 0x0D},
+    {"1!", 0x02}, {"2@", 0x03}, {"3#", 0x04}, {"4$", 0x05},  {"5%", 0x06}, {"6^", 0x07},
+    {"7&", 0x08}, {"8*", 0x09}, {"9(", 0x0A}, {"0)", 0x0B},  {"-_", 0x0C}, {"=+", 0x0D},
     {"[{", 0x1A}, {"]}", 0x1B}, {";:", 0x27}, {"'\"", 0x28}, {"`~", 0x29}, {"\\|", 0x2B},
     {",<", 0x33}, {".>", 0x34}, {"/?", 0x35}, {" ", 0x39}};
 
@@ -41,7 +41,8 @@ char LetterOfAlt(KeyCode code) {
 KeyCode OfChar(char c) {
   const auto byte = static_cast<unsigned char>(c);
   const int upper = std::toupper(byte);
-  if (upper >= 'A' && upper <= 'Z') return static_cast<KeyCode>(kLetterScan[upper - 'A'] << 8 | byte);
+  if (upper >= 'A' && upper <= 'Z')
+    return static_cast<KeyCode>(kLetterScan[upper - 'A'] << 8 | byte);
   for (const CharScan& entry : kOtherScan) {
     if (entry.chars.find(c) != std::string_view::npos) {
       return static_cast<KeyCode>(entry.scan << 8 | byte);

@@ -22,7 +22,9 @@ HeapBlock& HeapBlock::operator=(HeapBlock&& other) noexcept {
   return *this;
 }
 
-HeapBlock::~HeapBlock() { Release(); }
+HeapBlock::~HeapBlock() {
+  Release();
+}
 
 void HeapBlock::Release() {
   if (arena_ != nullptr) arena_->used_bytes_ -= cost_;

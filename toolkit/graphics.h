@@ -20,8 +20,12 @@ enum class Rule : uint8_t { kReplace = 0, kXor = 3, kGlyph = 8 };
 using FontCode = uint16_t;
 inline constexpr FontCode kFont8x8 = 0x0808;
 inline constexpr FontCode kFont10x11 = 0x0A0B;
-inline int FontWidth(FontCode font) { return font >> 8; }
-inline int FontHeight(FontCode font) { return font & 0xFF; }
+inline int FontWidth(FontCode font) {
+  return font >> 8;
+}
+inline int FontHeight(FontCode font) {
+  return font & 0xFF;
+}
 
 class Graphics {
  public:

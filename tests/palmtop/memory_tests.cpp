@@ -1,6 +1,6 @@
-#include "palmtop/memory.h"
-
 #include <gtest/gtest.h>
+
+#include "palmtop/memory.h"
 
 namespace qel {
 namespace {

@@ -37,7 +37,9 @@ std::string ParentOf(const std::string& key) {
   return key.substr(0, slash);
 }
 
-std::string LastPart(const std::string& key) { return key.substr(key.rfind('\\') + 1); }
+std::string LastPart(const std::string& key) {
+  return key.substr(key.rfind('\\') + 1);
+}
 
 }  // namespace
 
@@ -177,7 +179,9 @@ int FakeDos::Write(int handle, std::span<const uint8_t> data) {
   return static_cast<int>(data.size());
 }
 
-bool FakeDos::Close(int handle) { return open_.erase(handle) == 1; }
+bool FakeDos::Close(int handle) {
+  return open_.erase(handle) == 1;
+}
 
 bool FakeDos::Rename(std::string_view from, std::string_view to) {
   const std::string from_key = Canonical(from);
@@ -216,9 +220,10 @@ bool FakeDos::ReplaceFile(std::string_view from, std::string_view to) {
 bool FakeDos::FindFirst(std::string_view pattern, uint8_t attributes, FindState& state) {
   state.pending.clear();
   const size_t slash = pattern.find_last_of("\\/:");
-  const std::string_view mask = slash == std::string_view::npos ? pattern : pattern.substr(slash + 1);
-  const std::string directory =
-      Canonical(slash == std::string_view::npos ? std::string_view{} : pattern.substr(0, slash + 1));
+  const std::string_view mask =
+      slash == std::string_view::npos ? pattern : pattern.substr(slash + 1);
+  const std::string directory = Canonical(
+      slash == std::string_view::npos ? std::string_view{} : pattern.substr(0, slash + 1));
   const auto dir_entry = entries_.find(directory);
   if (dir_entry == entries_.end() || !dir_entry->second.directory) return false;
   for (const auto& [key, entry] : entries_) {
@@ -315,7 +320,9 @@ void FakePalmtop::SetZoom(uint8_t zoom) {
   log.push_back("zoom_set " + Hex2(zoom));
 }
 
-void FakePalmtop::TextMode() { log.push_back("text_mode"); }
+void FakePalmtop::TextMode() {
+  log.push_back("text_mode");
+}
 
 void FakePalmtop::SetSerialPort(bool on) {
   serial_port = on;
@@ -328,7 +335,9 @@ void FakePalmtop::Service61(uint16_t ax) {
   log.push_back(text);
 }
 
-void FakePalmtop::Service4E(uint8_t al) { log.push_back("service4e " + std::to_string(al)); }
+void FakePalmtop::Service4E(uint8_t al) {
+  log.push_back("service4e " + std::to_string(al));
+}
 
 void FakePalmtop::SetTimeout(uint16_t ticks) {
   timeout_ticks = ticks;
@@ -347,8 +356,8 @@ void FakePalmtop::SetVolume(uint8_t level) {
 
 uint16_t FakePalmtop::BatteryVoltage(Battery battery) {
   const uint16_t raw = battery == Battery::kMain ? main_raw : backup_raw;
-  log.push_back(std::string("battery_voltage ") + (battery == Battery::kMain ? "main " : "backup ") +
-                std::to_string(raw));
+  log.push_back(std::string("battery_voltage ") +
+                (battery == Battery::kMain ? "main " : "backup ") + std::to_string(raw));
   return raw;
 }
 
