@@ -2,7 +2,8 @@
 # qel under qelrun on a palmtop root with a list file: a fresh start records
 # the zoom and writes the settings file, Esc quits with 99 (so the loader
 # ends with 0) and gives the zoom back; a start after a launch shows the
-# pause prompt, takes no new zoom and resumes on the saved place.
+# pause prompt, takes no new zoom and resumes on the saved place; the heap
+# size in palmtop.ini makes the out-of-memory stops real.
 set -euo pipefail
 : "${QEL_BIN:?}" "${QEL_SCRATCH:?}"
 rm -rf "$QEL_SCRATCH"
@@ -66,6 +67,18 @@ status=0
 expect_eq "$status" 99 "exit code without graphics"
 expect_eq "$(tail -2 "$QEL_SCRATCH/both" | tr '\n' '|')" \
   "Loading...|Fatal error: Runs only on HP100/200LX...|" "fatal message without graphics"
+
+# 4. palmtop.ini's "memory" is the heap QEL allocates from: too small for the
+# list header, then for the second record, takes the fatal stops with 99.
+for case in "100|INIT: Failed to initialize QEL." "1000|LoadDAT: Out of memory."; do
+  printf 'memory=%s\n' "${case%%|*}" >"$root/palmtop.ini"
+  status=0
+  "$QEL_BIN/qel" '~qelrun' </dev/null >/dev/null 2>"$QEL_SCRATCH/err" || status=$?
+  expect_eq "$status" 99 "exit code with memory=${case%%|*}"
+  expect_eq "$(tr -d '\a' <"$QEL_SCRATCH/err" | tr '\n' '|')" "Fatal error: |${case#*|}||" \
+    "fatal message with memory=${case%%|*}"
+done
+expect_eq "$(stat -c %s "$root/c/_dat/applst.dat")" 1310 "list file size after the stops"
 
 if ((failures)); then
   echo "start and quit: $failures checks failed"
