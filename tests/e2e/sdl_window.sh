@@ -4,6 +4,8 @@
 # presses reach QEL; Ctrl+F12 saves a screenshot; Esc quits, and so does
 # closing the window, with the settings written as at a quit. Also: qel never
 # links SDL, a headless run never loads it, and no X server is a clear stop.
+# In text mode (the pause prompt) there is no window and keys come from the
+# terminal.
 set -euo pipefail
 : "${QEL_BIN:?}" "${QEL_SOURCE:?}" "${QEL_SCRATCH:?}"
 rm -rf "$QEL_SCRATCH"
@@ -170,6 +172,40 @@ expect_eq "$(tail -3 "$QEL_SCRATCH/services.log" | tr '\n' '|')" \
   "service61 6160|text_mode|zoom_set 81|" "services at the close"
 expect_eq "$(settings_line 13)" 1 "freshStart after closing the window"
 timeout 5 xdotool search --name '^QEL$' >/dev/null && fail "a QEL window is still open"
+
+# 8. Back from an application that asked for a pause: the prompt is in text
+# mode, so no window is open yet and the key comes from the terminal; the
+# window opens after it.
+printf 'OWNER: \r\nTITLE: \r\nCOMPANY: \r\nICONS: a:\\system\\icons\\\r\nTOPCARD: d:\\_sys\\topcard.pcx\r\n1\r\n0\r\n1\r\n1\r\n0\r\n1\r\n129\r\n0\r\n' \
+  >"$root/c/_dat/applst.env"
+mkfifo "$QEL_SCRATCH/terminal"
+exec 4<>"$QEL_SCRATCH/terminal"
+rm -f "$QEL_SCRATCH/status"
+(
+  status=0
+  QEL_ROOT="$root" QEL_DISPLAY=sdl timeout 120 "$QEL_BIN/qelrun" --scale "$scale" <&4 \
+    >"$QEL_SCRATCH/out.txt" 2>"$QEL_SCRATCH/run-err.txt" || status=$?
+  echo "$status" >"$QEL_SCRATCH/status"
+) >/dev/null 2>&1 &
+run_pid=$!
+for _ in $(seq 100); do
+  grep -q 'Press any key to return to QEL' "$QEL_SCRATCH/out.txt" 2>/dev/null && break
+  sleep 0.1
+done
+grep -q 'Press any key to return to QEL' "$QEL_SCRATCH/out.txt" || fail "no pause prompt"
+sleep 0.5
+xdotool search --name '^QEL$' >/dev/null && fail "a window is open during the pause prompt"
+echo x >&4
+window=$(timeout 20 xdotool search --sync --name '^QEL$' | head -1) || true
+if [[ -z "$window" ]]; then
+  fail "no window after the key from the terminal ($(cat "$QEL_SCRATCH/run-err.txt"))"
+else
+  timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+  wait_pixel 639 0 1 || fail "the main screen did not come after the pause"
+  xdotool key Escape
+  expect_eq "$(wait_qel)" 0 "qelrun status after the pause"
+fi
+exec 4>&-
 
 ((failures == 0)) || exit 1
 echo "sdl window: all passed"
