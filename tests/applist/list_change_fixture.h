@@ -53,11 +53,22 @@ inline std::vector<uint8_t> ListFile(const std::vector<std::vector<uint8_t>>& re
   return bytes;
 }
 
-// DOS that can be told to refuse deleting files (a read-only list file).
+// DOS that can be told to refuse deleting files (a read-only list file), and
+// that keeps the screen as it stood when each file was created, to see what
+// an operation showed up to its save.
 class StubbornDos : public FakeDos {
  public:
+  explicit StubbornDos(const Framebuffer& screen) : screen_(screen) {}
   bool refuse_delete = false;
+  std::vector<Framebuffer> at_create;
   bool Delete(std::string_view path) override { return !refuse_delete && FakeDos::Delete(path); }
+  int Create(std::string_view path) override {
+    at_create.push_back(screen_);
+    return FakeDos::Create(path);
+  }
+
+ private:
+  const Framebuffer& screen_;
 };
 
 class ListChangeTest : public ::testing::Test {
@@ -112,9 +123,9 @@ class ListChangeTest : public ::testing::Test {
     return letters;
   }
 
-  StubbornDos dos;
-  FakePalmtop palmtop;
   FakeScreen screen;
+  StubbornDos dos{screen.frame};
+  FakePalmtop palmtop;
   WatchingKeys keys{screen.frame};
   FixedClock clock;
   Memory memory{400000};

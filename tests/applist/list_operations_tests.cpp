@@ -261,6 +261,33 @@ TEST_F(ListOperationsTest, SortLeavesTheGridAsDrawnWhenTheOrderStands) {
   EXPECT_EQ(screen.frame, before);
 }
 
+// What stands on the screen when the sort hands its list to the save: the
+// "Please wait..." window with a plain bar (no percentage) over 0 to count - 1.
+// An ordered list of three takes one pass, which ends with the bar at 1.
+TEST_F(ListOperationsTest, SortShowsItsWindowAndAPlainBarUntilTheSave) {
+  UseList({"Aa", "Bb", "Cc"});
+  DrawGrid(launcher);
+  const Framebuffer before = screen.frame;
+  keys.Push(key::kF3);
+
+  SortApplications(launcher);
+
+  ASSERT_EQ(dos.at_create.size(), 1u);
+  const Framebuffer& shown = dos.at_create[0];
+  for (int x = 140; x <= 470; ++x) EXPECT_TRUE(shown.Get(x, 50)) << x;
+  EXPECT_TRUE(shown.Get(140, 120) && shown.Get(470, 120));
+  EXPECT_TRUE(shown.Get(145, 80) && shown.Get(444, 80) && shown.Get(444, 91));
+  int label_ink = 0;
+  for (int y = 66; y < 80; ++y) {
+    for (int x = 145; x < 385; ++x) label_ink += shown.Get(x, y);
+  }
+  EXPECT_GT(label_ink, 100) << "the bar's label";
+  // Half of the 298 pixels inside the outline are filled, and no digits
+  // stand in the bar.
+  for (int x = 146; x <= 443; ++x) EXPECT_EQ(shown.Get(x, 85), x < 146 + 149) << x;
+  EXPECT_EQ(screen.frame, before);
+}
+
 TEST_F(ListOperationsTest, SortAnsweredNoChangesNothing) {
   UseList({"b", "a"});
   const auto before = FileBytes();
