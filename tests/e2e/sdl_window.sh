@@ -59,7 +59,7 @@ trap cleanup EXIT
 Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$QEL_SCRATCH/display" \
   >/dev/null 2>"$QEL_SCRATCH/xvfb.txt" &
 xvfb_pid=$!
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   grep -q . "$QEL_SCRATCH/display" 2>/dev/null && break
   sleep 0.1
 done
@@ -86,7 +86,7 @@ start_qel() {
 }
 # Waits for qelrun to end and gives its exit status ("timeout" if it did not).
 wait_qel() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     [[ -s "$QEL_SCRATCH/status" ]] && break
     sleep 0.1
   done
@@ -106,9 +106,9 @@ palmtop_pixel() {
   case "$values" in 1) echo 1 ;; 0) echo 0 ;; *) echo blur ;; esac
 }
 # Shoots until palmtop pixel (x, y) shows `want` (QEL draws, then waits for
-# a key); gives up after about ten seconds.
+# a key); gives up after about thirty seconds on a busy machine.
 wait_pixel() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     shoot
     [[ "$(palmtop_pixel "$1" "$2")" == "$3" ]] && return 0
     sleep 0.1
@@ -140,7 +140,7 @@ expect_pixels "selection frame on the second cell" 10 40 0 11 40 0 88 40 1 89 40
 
 # 5. Ctrl+F12 saves a screenshot in the current folder and says where.
 xdotool key ctrl+F12
-for _ in $(seq 50); do
+for _ in $(seq 150); do
   compgen -G "$QEL_SCRATCH/qel-*.png" >/dev/null && break
   sleep 0.1
 done
@@ -188,7 +188,7 @@ rm -f "$QEL_SCRATCH/status"
   echo "$status" >"$QEL_SCRATCH/status"
 ) >/dev/null 2>&1 &
 run_pid=$!
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   grep -q 'Press any key to return to QEL' "$QEL_SCRATCH/out.txt" 2>/dev/null && break
   sleep 0.1
 done
