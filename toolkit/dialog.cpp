@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "toolkit/dialog_draw.h"
+#include "toolkit/graphics.h"
 #include "toolkit/hotkey_letter.h"
-#include "toolkit/pen.h"
 
 namespace qel {
 
@@ -209,7 +209,7 @@ void Dialog::Choose(int index) {
 void Dialog::Redraw(int index) {
   if (!IsOpen() || index < 0 || index >= static_cast<int>(controls_.size())) return;
   const ScreenBox box = ControlBox(At(index), client_x(), client_y());
-  CopyArea(clean_, toolkit_.gfx().frame(), box.x0, box.y0, box.x1, box.y1);
+  RestoreArea(clean_, toolkit_.gfx().frame(), box.x0, box.y0, box.x1, box.y1);
   Draw(index);
   // Frames and static texts that share the area are drawn again over it.
   for (int other = 0; other < static_cast<int>(controls_.size()); ++other) {

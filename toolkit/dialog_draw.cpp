@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "toolkit/graphics.h"
 #include "toolkit/hotkey_text.h"
-#include "toolkit/pen.h"
 
 namespace qel {
 namespace {
@@ -163,7 +163,7 @@ ScreenBox ControlBox(const ControlTemplate& control, int origin_x, int origin_y)
 
 void DrawControl(Graphics& gfx, int origin_x, int origin_y, const ControlTemplate& control,
                  const ControlView& view) {
-  Pen pen(gfx);
+  KeepDrawingState pen(gfx);
   gfx.SetFont(kFont10x11);
   const int x = origin_x + control.x;
   const int y = origin_y + control.y;

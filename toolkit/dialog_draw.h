@@ -19,7 +19,7 @@
 #include <string>
 
 #include "toolkit/dialog.h"
-#include "toolkit/pen.h"
+#include "toolkit/graphics.h"
 
 namespace qel {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "toolkit/file_list.h"
+#include "toolkit/graphics.h"
 #include "toolkit/hotkey_letter.h"
-#include "toolkit/pen.h"
 #include "toolkit/window.h"
 
 namespace qel {
@@ -151,7 +151,7 @@ class FileSelector {
 
   void Draw() {
     Graphics& gfx = toolkit_.gfx();
-    Pen pen(gfx);
+    KeepDrawingState pen(gfx);
     gfx.SetFont(kFont10x11);
     const int cx = window_.client_x(), cy = window_.client_y();
     pen.Use(0, Rule::kReplace)

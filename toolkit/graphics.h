@@ -76,11 +76,26 @@ class KeepDrawingState {
   KeepDrawingState(const KeepDrawingState&) = delete;
   KeepDrawingState& operator=(const KeepDrawingState&) = delete;
 
+  // Sets the colour and rule to draw with now; both go back at scope end.
+  Graphics& Use(int color, Rule rule) {
+    gfx_.SetColor(color);
+    gfx_.SetRule(rule);
+    return gfx_;
+  }
+
  private:
   Graphics& gfx_;
   int color_;
   Rule rule_;
   FontCode font_;
+};
+
+// A screen area by two inclusive corners.
+struct ScreenBox {
+  int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+  bool Intersects(const ScreenBox& other) const {
+    return x0 <= other.x1 && other.x0 <= x1 && y0 <= other.y1 && other.y0 <= y1;
+  }
 };
 
 // Copies the pixels inside two inclusive corners from `saved` back to

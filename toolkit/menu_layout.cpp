@@ -131,7 +131,7 @@ ShownMenu LayOutMenu(MenuRecord& record, int x, int y) {
 }
 
 void DrawMenu(Graphics& gfx, const ShownMenu& menu) {
-  Pen pen(gfx);
+  KeepDrawingState pen(gfx);
   gfx.SetFont(kFont10x11);
   const ScreenBox& f = menu.frame;
   pen.Use(0, Rule::kReplace).FillRectangle(f.x0, f.y0, f.x1, f.y1);

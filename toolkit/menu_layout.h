@@ -11,8 +11,8 @@
 
 #include <vector>
 
+#include "toolkit/graphics.h"
 #include "toolkit/menu.h"
-#include "toolkit/pen.h"
 
 namespace qel {
 

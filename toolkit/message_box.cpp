@@ -243,14 +243,15 @@ void MessageBoxRun::DrawField() {
   gfx.SetColor(1);
   gfx.Rectangle(x, y, x1, y + kFieldHeightPx - 1);
   const std::string shown =
-      field.text.substr(std::min(field.first_shown, field.text.size()), visible_chars_);
+      field.text.substr(std::min(field.line.first_shown, field.text.size()), visible_chars_);
   gfx.SetRule(Rule::kGlyph);
   gfx.SetFont(kFont);
   gfx.Text(x + 2, y + 2, shown);
-  if (field.selected && !shown.empty()) {
+  if (field.line.selected && !shown.empty()) {
     gfx.XorRectangle(x + 2, y + 2, x + 1 + TextPx(shown), y + 12);
-  } else if (!field.selected) {
-    const int cursor_x = x + 2 + static_cast<int>(field.cursor - field.first_shown) * kCharPx;
+  } else if (!field.line.selected) {
+    const int cursor_x =
+        x + 2 + static_cast<int>(field.line.cursor - field.line.first_shown) * kCharPx;
     gfx.XorRectangle(cursor_x, y + 2, cursor_x, y + 12);
   }
 }
