@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_path.h"
+#include "palmtop/dos_path.h"
 #include "palmtop/dos.h"
 
 namespace qel {

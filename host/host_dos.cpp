@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "host/dos_mask.h"
+#include "palmtop/dos_mask.h"
 
 namespace qel {
 namespace {

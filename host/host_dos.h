@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "host/dos_path.h"
+#include "palmtop/dos_path.h"
 #include "host/drive_folders.h"
 #include "palmtop/dos.h"
 

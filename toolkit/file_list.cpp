@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "palmtop/dos_path.h"
+
 namespace qel {
 namespace {
 
@@ -16,28 +18,6 @@ std::string Upper(std::string_view text) {
 
 bool NameLess(const FileEntry& a, const FileEntry& b) {
   return a.name < b.name;
-}
-
-// Appends the parts of `path` to `parts`, applying "." and "..".
-void ApplyPath(std::string_view path, std::vector<std::string>& parts) {
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find_first_of("\\/", start);
-    if (end == std::string_view::npos) end = path.size();
-    const std::string part = Upper(path.substr(start, end - start));
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
-}
-
-std::string JoinDirectory(const std::vector<std::string>& parts) {
-  std::string directory;
-  for (const std::string& part : parts) directory += "\\" + part;
-  return directory.empty() ? "\\" : directory;
 }
 
 DosPlace ParentOf(const DosPlace& place) {
@@ -97,19 +77,17 @@ bool DirectoryExists(Dos& dos, const DosPlace& place) {
 }
 
 DosPlace ResolveStartPlace(Dos& dos, std::string_view start_directory) {
-  int drive = dos.CurrentDrive();
-  std::string_view path = start_directory;
-  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
-    drive = std::toupper(static_cast<unsigned char>(path[0])) - 'A';
-    path.remove_prefix(2);
+  DriveDirectories current{};
+  const std::optional<DosPath> bare = ParseDosPath(start_directory, dos.CurrentDrive(), current);
+  if (!bare || !dos.DriveExists(bare->drive)) return {dos.CurrentDrive(), "\\"};
+  // A start that does not begin at the root continues from its drive's
+  // current directory.
+  const auto drive = static_cast<size_t>(bare->drive);
+  if (const auto cwd = ParseDosPath(dos.CurrentDirectory(bare->drive), bare->drive, current)) {
+    current[drive] = cwd->names;
   }
-  if (!dos.DriveExists(drive)) return {dos.CurrentDrive(), "\\"};
-  std::vector<std::string> parts;
-  if (path.empty() || (path[0] != '\\' && path[0] != '/')) {
-    ApplyPath(dos.CurrentDirectory(drive), parts);
-  }
-  ApplyPath(path, parts);
-  DosPlace place{drive, JoinDirectory(parts)};
+  const DosPath path = *ParseDosPath(start_directory, dos.CurrentDrive(), current);
+  DosPlace place{path.drive, Upper(FormatDosDirectory(path.names))};
   while (place.directory != "\\" && !DirectoryExists(dos, place)) place = ParentOf(place);
   return place;
 }

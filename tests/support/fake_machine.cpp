@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "palmtop/dos_mask.h"
+
 namespace qel::testing {
 namespace {
 
@@ -11,24 +13,6 @@ std::string Upper(std::string_view text) {
   std::string result(text);
   for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return result;
-}
-
-// DOS wildcards: "*" any run, "?" one character, "*.*" everything.
-bool MatchMask(std::string_view mask, std::string_view name) {
-  if (mask == "*.*") return true;
-  if (mask.empty()) return name.empty();
-  if (mask[0] == '*') {
-    for (size_t skip = 0; skip <= name.size(); ++skip) {
-      if (MatchMask(mask.substr(1), name.substr(skip))) return true;
-    }
-    return false;
-  }
-  if (name.empty()) return false;
-  if (mask[0] != '?' && std::toupper(static_cast<unsigned char>(mask[0])) !=
-                            std::toupper(static_cast<unsigned char>(name[0]))) {
-    return false;
-  }
-  return MatchMask(mask.substr(1), name.substr(1));
 }
 
 std::string ParentOf(const std::string& key) {
@@ -229,7 +213,7 @@ bool FakeDos::FindFirst(std::string_view pattern, uint8_t attributes, FindState&
   for (const auto& [key, entry] : entries_) {
     if (key.size() <= 3 || ParentOf(key) != directory) continue;
     if (entry.directory && (attributes & dos_attr::kDirectory) == 0) continue;
-    if (!MatchMask(mask, entry.name)) continue;
+    if (!MatchDosMask(mask, entry.name)) continue;
     state.pending.push_back(FoundFile{entry.name,
                                       entry.directory ? dos_attr::kDirectory : dos_attr::kArchive,
                                       static_cast<uint32_t>(entry.bytes.size())});

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "host/dos_mask.h"
-#include "host/dos_path.h"
+#include "palmtop/dos_mask.h"
+#include "palmtop/dos_path.h"
 
 namespace qel {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/dos_path.h"
+#include "palmtop/dos_path.h"
 
 namespace qel {
 

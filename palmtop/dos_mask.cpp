@@ -1,4 +1,4 @@
-#include "host/dos_mask.h"
+#include "palmtop/dos_mask.h"
 
 #include <cctype>
 
