@@ -2,14 +2,9 @@
 # The demo palmtop: made at build time with a list file QEL reads, a command
 # interpreter that hands over to qelcmd and demo applications that run; and
 # qel-demo, which copies it on first use and never overwrites it afterwards.
-set -euo pipefail
+source "$(dirname "$0")/lib.bash"
 : "${QEL_BIN:?}" "${QEL_SOURCE:?}" "${QEL_SCRATCH:?}"
-rm -rf "$QEL_SCRATCH"
-mkdir -p "$QEL_SCRATCH"
 demo="$QEL_BIN/../demo/palmtop"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_eq() { [[ "$1" == "$2" ]] || fail "$3: got [$1], want [$2]"; }
 bytes() { od -An -tx1 -v -j "$2" -N "$3" "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 
 # The list: header with "QEL240" and the count, one record per application.

@@ -3,15 +3,11 @@
 # input: a bad token stops it with 99 and names the line, qel leaves the
 # lines after its quit unread, "!snap" writes a PNG, and unusable settings
 # stop it with 99 naming the variable.
-set -euo pipefail
+source "$(dirname "$0")/lib.bash"
 : "${QEL_BIN:?}" "${QEL_SCRATCH:?}"
-rm -rf "$QEL_SCRATCH"
 mkdir -p "$QEL_SCRATCH/root/c/_dat" "$QEL_SCRATCH/root/d"
 export QEL_ROOT="$QEL_SCRATCH/root" QEL_DISPLAY=headless
 unset QEL_CLOCK QEL_SERVICE_LOG
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_eq() { [[ "$1" == "$2" ]] || fail "$3: got [$1], want [$2]"; }
 
 # 1. A bad token: exit 99, one line naming the line number and the text.
 status=0

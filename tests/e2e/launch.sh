@@ -4,17 +4,13 @@
 # in its own directory, the palmtop is set up in the documented order, the
 # settings file records the launch (but not a launch by letter), and QEL
 # comes back on the same selection. Without the interpreter QEL stops with 99.
-set -euo pipefail
+source "$(dirname "$0")/lib.bash"
 : "${QEL_BIN:?}" "${QEL_SOURCE:?}" "${QEL_SCRATCH:?}"
-rm -rf "$QEL_SCRATCH"
 root="$QEL_SCRATCH/root"
 mkdir -p "$root/c/_dat" "$root/c/apps/show" "$root/d/dos"
 unset QEL_CLOCK DISPLAY WAYLAND_DISPLAY
 export QEL_ROOT="$root" QEL_DISPLAY=headless QEL_SERVICE_LOG="$QEL_SCRATCH/services.log"
 export QEL_SCRATCH
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_eq() { [[ "$1" == "$2" ]] || fail "$3: got [$1], want [$2]"; }
 settings_line() { tr -d '\r' <"$1" | sed -n "$2p"; }
 run() {
   : >"$QEL_SCRATCH/services.log"

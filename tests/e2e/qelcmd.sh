@@ -2,14 +2,10 @@
 # qelcmd on a scratch palmtop root: runs a program found by the drive rules
 # with its arguments split at blanks and ends with the program's exit code;
 # a missing, unrunnable or out-of-root program is a bad command.
-set -euo pipefail
+source "$(dirname "$0")/lib.bash"
 : "${QEL_BIN:?}" "${QEL_SCRATCH:?}"
-rm -rf "$QEL_SCRATCH"
 mkdir -p "$QEL_SCRATCH/root/c/Apps" "$QEL_SCRATCH/root/d" "$QEL_SCRATCH/outside"
 export QEL_ROOT="$QEL_SCRATCH/root"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_eq() { [[ "$1" == "$2" ]] || fail "$3: got [$1], want [$2]"; }
 
 cat >"$QEL_ROOT/c/Apps/Report.sh" <<'SCRIPT'
 #!/bin/sh

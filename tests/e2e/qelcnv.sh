@@ -3,15 +3,11 @@
 # backup, refuses a second run, keeps the old list when it cannot write, and
 # refuses an over-long path; a small heap stops it
 # before it touches a file.
-set -euo pipefail
+source "$(dirname "$0")/lib.bash"
 : "${QEL_BIN:?}" "${QEL_SCRATCH:?}"
-rm -rf "$QEL_SCRATCH"
 mkdir -p "$QEL_SCRATCH/root/c/_dat" "$QEL_SCRATCH/root/d"
 export QEL_ROOT="$QEL_SCRATCH/root"
 DAT="$QEL_ROOT/c/_dat"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_eq() { [[ "$1" == "$2" ]] || fail "$3: got [$1], want [$2]"; }
 
 # A text in a zero-filled field of $2 bytes.
 field() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }

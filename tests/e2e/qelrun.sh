@@ -2,14 +2,10 @@
 # qelrun with a stand-in for qel beside it: the restart loop until 99, the
 # settings it exports, standard input flowing through, the guard against a
 # qel that keeps dying by a signal, and a missing qel.
-set -euo pipefail
+source "$(dirname "$0")/lib.bash"
 : "${QEL_BIN:?}" "${QEL_SCRATCH:?}"
-rm -rf "$QEL_SCRATCH"
 mkdir -p "$QEL_SCRATCH/bin" "$QEL_SCRATCH/root/c"
 cp "$QEL_BIN/qelrun" "$QEL_SCRATCH/bin/"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_eq() { [[ "$1" == "$2" ]] || fail "$3: got [$1], want [$2]"; }
 unset QEL_ROOT QEL_DISPLAY QEL_CLOCK QEL_SERVICE_LOG
 
 # The stand-in: each run logs what it got, reads one line of standard input,

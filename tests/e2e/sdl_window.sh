@@ -6,14 +6,9 @@
 # links SDL, a headless run never loads it, and no X server is a clear stop.
 # In text mode (the pause prompt) there is no window and keys come from the
 # terminal.
-set -euo pipefail
+source "$(dirname "$0")/lib.bash"
 : "${QEL_BIN:?}" "${QEL_SOURCE:?}" "${QEL_SCRATCH:?}"
-rm -rf "$QEL_SCRATCH"
-mkdir -p "$QEL_SCRATCH"
 unset QEL_ROOT QEL_DISPLAY QEL_CLOCK QEL_SERVICE_LOG QEL_SCALE WAYLAND_DISPLAY DISPLAY
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_eq() { [[ "$1" == "$2" ]] || fail "$3: got [$1], want [$2]"; }
 if [[ ! -e "$QEL_BIN/qel-sdl.so" ]]; then
   echo "SKIP: this build has no window (configured with QEL_SDL=OFF)"
   exit 77

@@ -3,16 +3,12 @@
 # volume, battery and timeout dialogs change palmtop.ini through the services
 # in the logged order, cancelling changes nothing, the icon-directory and
 # owner dialogs rewrite the settings file, and system information only asks.
-set -euo pipefail
+source "$(dirname "$0")/lib.bash"
 : "${QEL_BIN:?}" "${QEL_SCRATCH:?}"
-rm -rf "$QEL_SCRATCH"
 root="$QEL_SCRATCH/root"
 mkdir -p "$root/c/_dat" "$root/d"
 unset QEL_CLOCK DISPLAY WAYLAND_DISPLAY
 export QEL_ROOT="$root" QEL_DISPLAY=headless QEL_SERVICE_LOG="$QEL_SCRATCH/services.log"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_eq() { [[ "$1" == "$2" ]] || fail "$3: got [$1], want [$2]"; }
 settings_line() { tr -d '\r' <"$root/c/_dat/applst.env" | sed -n "$1p"; }
 ini() { sed -n "s/^$1=//p" "$root/palmtop.ini"; }
 run() {

@@ -4,16 +4,12 @@
 # ends with 0) and gives the zoom back; a start after a launch shows the
 # pause prompt, takes no new zoom and resumes on the saved place; the heap
 # size in palmtop.ini makes the out-of-memory stops real.
-set -euo pipefail
+source "$(dirname "$0")/lib.bash"
 : "${QEL_BIN:?}" "${QEL_SCRATCH:?}"
-rm -rf "$QEL_SCRATCH"
 root="$QEL_SCRATCH/root"
 mkdir -p "$root/c/_dat" "$root/d"
 unset QEL_CLOCK DISPLAY WAYLAND_DISPLAY
 export QEL_ROOT="$root" QEL_DISPLAY=headless QEL_SERVICE_LOG="$QEL_SCRATCH/services.log"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_eq() { [[ "$1" == "$2" ]] || fail "$3: got [$1], want [$2]"; }
 settings_line() { tr -d '\r' <"$root/c/_dat/applst.env" | sed -n "$1p"; }
 run() {
   : >"$QEL_SCRATCH/services.log"
