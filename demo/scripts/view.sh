@@ -10,8 +10,8 @@ for file in "$@"; do
   rest=$(printf '%s' "$file" | cut -c3- | tr '\\' '/')
   host="${QEL_ROOT:-.}/$drive$rest"
   # The file selector gives names in capitals; the demo's files are in
-  # lower case.
-  [ -r "$host" ] || host=$(printf '%s' "$host" | tr 'A-Z' 'a-z')
+  # lower case (the DOS part only: the palmtop root may hold capitals).
+  [ -r "$host" ] || host="${QEL_ROOT:-.}/$drive$(printf '%s' "$rest" | tr 'A-Z' 'a-z')"
   if [ -r "$host" ]; then
     echo "--- $file"
     cat "$host"

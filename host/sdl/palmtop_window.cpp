@@ -42,7 +42,7 @@ std::unique_ptr<PalmtopWindow> PalmtopWindow::Open(const std::string& title, int
   const int width = Framebuffer::kWidth * window->scale_;
   const int height = Framebuffer::kHeight * window->scale_;
   window->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     width, height, SDL_WINDOW_RESIZABLE);
+                                     width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (window->window_ == nullptr) {
     error = SDL_GetError();
     return nullptr;
@@ -52,6 +52,9 @@ std::unique_ptr<PalmtopWindow> PalmtopWindow::Open(const std::string& title, int
   if (window->renderer_ == nullptr) {
     window->renderer_ = SDL_CreateRenderer(window->window_, -1, SDL_RENDERER_SOFTWARE);
   }
+  // Shown only now: an accelerated renderer may replace the X window with
+  // one of another visual, and nobody should see (or grab) the first one.
+  SDL_ShowWindow(window->window_);
   if (window->renderer_ != nullptr) {
     // A larger window (maximised) shows the screen at the largest whole
     // scale that fits, centred.

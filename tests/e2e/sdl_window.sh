@@ -75,9 +75,18 @@ start_qel() {
     echo "$status" >"$QEL_SCRATCH/status"
   ) >/dev/null 2>&1 &
   run_pid=$!
-  window=$(timeout 20 xdotool search --sync --name '^QEL$' | head -1) || true
-  [[ -n "$window" ]] || { echo "FAIL: no QEL window ($(cat "$QEL_SCRATCH/run-err.txt"))"; exit 1; }
-  timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+  find_window || { echo "FAIL: no QEL window ($(cat "$QEL_SCRATCH/run-err.txt"))"; exit 1; }
+}
+# Sets `window` to QEL's visible window once it can take the focus; false
+# after about thirty seconds without one.
+find_window() {
+  for _ in $(seq 150); do
+    window=$(xdotool search --onlyvisible --name '^QEL$' 2>/dev/null | tail -1) || true
+    [[ -n "$window" ]] && timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null && return 0
+    sleep 0.2
+  done
+  window=""
+  return 1
 }
 # Waits for qelrun to end and gives its exit status ("timeout" if it did not).
 wait_qel() {
@@ -191,11 +200,9 @@ grep -q 'Press any key to return to QEL' "$QEL_SCRATCH/out.txt" || fail "no paus
 sleep 0.5
 xdotool search --name '^QEL$' >/dev/null && fail "a window is open during the pause prompt"
 echo x >&4
-window=$(timeout 20 xdotool search --sync --name '^QEL$' | head -1) || true
-if [[ -z "$window" ]]; then
+if ! find_window; then
   fail "no window after the key from the terminal ($(cat "$QEL_SCRATCH/run-err.txt"))"
 else
-  timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
   wait_pixel 639 0 1 || fail "the main screen did not come after the pause"
   xdotool key Escape
   expect_eq "$(wait_qel)" 0 "qelrun status after the pause"
