@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "palmtop/bytes.h"
@@ -208,6 +211,193 @@ TEST(GraphicsTest, TextRules) {
   EXPECT_EQ(CountInk(frame, 20, 0, 29, 10), 110);
   gfx.Text(40, 0, "\xDB");
   EXPECT_EQ(CountInk(frame, 40, 0, 49, 10), 110 - 80);
+}
+
+// The drawing rules pixel by pixel, as plainly as they can be written: the
+// byte-wise drawing must match this wherever a shape lies.
+struct ReferenceDrawing {
+  Framebuffer& frame;
+  int color;
+  Rule rule;
+  FontCode font;
+
+  void Plot(int x, int y) {
+    if (!Framebuffer::Contains(x, y)) return;
+    if (rule == Rule::kXor) {
+      if (color) frame.Set(x, y, !frame.Get(x, y));
+    } else {
+      frame.Set(x, y, color != 0);
+    }
+  }
+  void Line(int x0, int y0, int x1, int y1) {
+    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int step_x = x0 < x1 ? 1 : -1, step_y = y0 < y1 ? 1 : -1;
+    int error = dx + dy;
+    for (;;) {
+      Plot(x0, y0);
+      if (x0 == x1 && y0 == y1) return;
+      const int twice = 2 * error;
+      if (twice >= dy) error += dy, x0 += step_x;
+      if (twice <= dx) error += dx, y0 += step_y;
+    }
+  }
+  void Rectangle(int x0, int y0, int x1, int y1) {
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    for (int x = x0; x <= x1; ++x) Plot(x, y0);
+    if (y1 != y0) {
+      for (int x = x0; x <= x1; ++x) Plot(x, y1);
+    }
+    for (int y = y0 + 1; y < y1; ++y) {
+      Plot(x0, y);
+      if (x1 != x0) Plot(x1, y);
+    }
+  }
+  void FillRectangle(int x0, int y0, int x1, int y1) {
+    for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y) {
+      for (int x = std::min(x0, x1); x <= std::max(x0, x1); ++x) Plot(x, y);
+    }
+  }
+  void XorRectangle(int x0, int y0, int x1, int y1) {
+    for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y) {
+      for (int x = std::min(x0, x1); x <= std::max(x0, x1); ++x) frame.Set(x, y, !frame.Get(x, y));
+    }
+  }
+  void PutImage(int x, int y, const std::vector<uint8_t>& image) {
+    if (image.size() < 8) return;
+    const int width = GetU16(image, 4), height = GetU16(image, 6);
+    const size_t stride = (static_cast<size_t>(width) + 7) / 8;
+    for (int row = 0; row < height; ++row) {
+      if (8 + (row + 1) * stride > image.size()) return;
+      for (int column = 0; column < width; ++column) {
+        const int px = x + column, py = y + row;
+        if (!Framebuffer::Contains(px, py)) continue;
+        const bool black = (image[8 + row * stride + column / 8] & (0x80 >> (column % 8))) != 0;
+        if (rule == Rule::kReplace) {
+          frame.Set(px, py, black);
+        } else if (black && rule == Rule::kXor) {
+          frame.Set(px, py, !frame.Get(px, py));
+        } else if (black) {
+          frame.Set(px, py, color != 0);
+        }
+      }
+    }
+  }
+  void Text(int x, int y, std::string_view text) {
+    const bool small = font == kFont8x8;
+    const int width = small ? 8 : 10, height = small ? 8 : 11;
+    for (const char c : text) {
+      const uint16_t* glyph =
+          small ? kGlyphs8x8[static_cast<uint8_t>(c)] : kGlyphs10x11[static_cast<uint8_t>(c)];
+      for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+          const int px = x + column, py = y + row;
+          if (!Framebuffer::Contains(px, py)) continue;
+          const bool ink = (glyph[row] & (0x8000 >> column)) != 0;
+          if (rule == Rule::kReplace) {
+            frame.Set(px, py, ink ? color != 0 : color == 0);
+          } else if (ink && rule == Rule::kXor) {
+            if (color) frame.Set(px, py, !frame.Get(px, py));
+          } else if (ink) {
+            frame.Set(px, py, color != 0);
+          }
+        }
+      }
+      x += width;
+    }
+  }
+};
+
+// Random shapes of every kind, rule and colour, most of them crossing a
+// screen edge or a byte boundary, drawn both ways over the same random
+// screen; the first difference names the shape.
+TEST(GraphicsTest, ByteWiseDrawingMatchesThePixelRules) {
+  std::mt19937 random(20261213);
+  const auto number = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  // Near an edge most of the time, anywhere otherwise.
+  const auto coordinate = [&](int limit) {
+    switch (number(0, 3)) {
+      case 0:
+        return number(-50, 12);
+      case 1:
+        return number(limit - 12, limit + 50);
+      default:
+        return number(-20, limit + 20);
+    }
+  };
+  Framebuffer fast, slow;
+  for (uint8_t& byte : fast.bits) byte = static_cast<uint8_t>(number(0, 255));
+  slow = fast;
+  Graphics gfx(fast);
+  const Rule rules[] = {Rule::kReplace, Rule::kXor, Rule::kGlyph};
+  for (int round = 0; round < 4000; ++round) {
+    const int color = number(0, 1);
+    const Rule rule = rules[number(0, 2)];
+    const FontCode font = number(0, 1) ? kFont8x8 : kFont10x11;
+    gfx.SetColor(color);
+    gfx.SetRule(rule);
+    gfx.SetFont(font);
+    ReferenceDrawing reference{slow, color, rule, font};
+    const int x0 = coordinate(640), y0 = coordinate(200);
+    const int x1 = number(0, 4) ? x0 + number(-70, 70) : coordinate(640);
+    const int y1 = number(0, 4) ? y0 + number(-40, 40) : coordinate(200);
+    std::ostringstream shape;
+    shape << "rule " << int(rule) << " colour " << color << " at " << x0 << "," << y0 << " ";
+    switch (number(0, 7)) {
+      case 0:
+        shape << "plot";
+        gfx.Plot(x0, y0), reference.Plot(x0, y0);
+        break;
+      case 1:
+        shape << "line to " << x1 << "," << y1;
+        gfx.Line(x0, y0, x1, y1), reference.Line(x0, y0, x1, y1);
+        break;
+      case 2:
+        shape << "rectangle to " << x1 << "," << y1;
+        gfx.Rectangle(x0, y0, x1, y1), reference.Rectangle(x0, y0, x1, y1);
+        break;
+      case 3:
+        shape << "filled rectangle to " << x1 << "," << y1;
+        gfx.FillRectangle(x0, y0, x1, y1), reference.FillRectangle(x0, y0, x1, y1);
+        break;
+      case 4:
+        shape << "exclusive-or rectangle to " << x1 << "," << y1;
+        gfx.XorRectangle(x0, y0, x1, y1), reference.XorRectangle(x0, y0, x1, y1);
+        break;
+      case 5: {
+        const int width = number(0, 1) ? number(0, 80) : number(600, 700);
+        const int height = number(0, 40);
+        std::vector<uint8_t> image = MakeImage(width, height, [](int, int) { return false; });
+        for (size_t i = 8; i < image.size(); ++i) image[i] = static_cast<uint8_t>(number(0, 255));
+        if (number(0, 5) == 0) image.resize(number(0, static_cast<int>(image.size())));  // short
+        shape << "image " << width << "x" << height << " of " << image.size() << " bytes";
+        gfx.PutImage(x0, y0, image), reference.PutImage(x0, y0, image);
+        break;
+      }
+      case 6: {
+        std::string text(static_cast<size_t>(number(0, number(0, 1) ? 8 : 90)), ' ');
+        for (char& c : text) c = static_cast<char>(number(0, 255));
+        shape << "text of " << text.size() << " in font " << std::hex << font << std::dec;
+        gfx.Text(x0, y0, text), reference.Text(x0, y0, text);
+        break;
+      }
+      case 7: {
+        Framebuffer saved;
+        for (uint8_t& byte : saved.bits) byte = static_cast<uint8_t>(number(0, 255));
+        shape << "restore to " << x1 << "," << y1;
+        RestoreArea(saved, fast, x0, y0, x1, y1);
+        for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y) {
+          for (int x = std::min(x0, x1); x <= std::max(x0, x1); ++x) {
+            slow.Set(x, y, saved.Get(x, y));
+          }
+        }
+        break;
+      }
+    }
+    ASSERT_EQ(fast, slow) << "round " << round << ": " << shape.str();
+  }
 }
 
 TEST(FontsTest, EveryCharacterButTheBlanksHasInk) {
