@@ -52,7 +52,7 @@ void ReadRecords(Toolkit& toolkit, int handle, int count, AppList& list) {
     std::optional<HeapBlock> block = machine.memory.Allocate(record::kSize);
     if (!block) {
       machine.dos.Close(handle);
-      FatalExit(toolkit, kLoadOutOfMemory, 99);
+      FatalExit(toolkit, kLoadOutOfMemory, kQuitCode);
     }
     auto record = std::make_unique<AppRecord>(std::move(*block));
     if (ReadFully(machine.dos, handle, record->bytes()) != record::kSize) break;
@@ -114,11 +114,12 @@ void FreeAppRecords(AppList& list) {
   if (list.header) SetCount(list, 0);
 }
 
-int LoadAppList(Toolkit& toolkit, std::string_view path, AppList& list) {
+ListResult LoadAppList(Toolkit& toolkit, std::string_view path, AppList& list) {
   Dos& dos = toolkit.machine().dos;
-  if (list.header.size() != list_header::kSize) return kListCannotOpen;  // InitAppList first
+  if (list.header.size() != list_header::kSize)
+    return ListResult::kCannotOpen;  // InitAppList first
   const int handle = dos.Open(path, OpenMode::kRead);
-  if (handle < 0) return kListCannotOpen;
+  if (handle < 0) return ListResult::kCannotOpen;
   FreeAppRecords(list);
   const size_t header_read = ReadFully(dos, handle, list.header.bytes());
   const int count = header_read == list_header::kSize
@@ -127,13 +128,13 @@ int LoadAppList(Toolkit& toolkit, std::string_view path, AppList& list) {
   if (count < 0 || count > list_header::kMaxCount) {
     dos.Close(handle);
     SetCount(list, 0);
-    return kListWrongKind;
+    return ListResult::kWrongKind;
   }
   ReadRecords(toolkit, handle, count, list);
   dos.Close(handle);
-  if (MagicIsValid(list)) return kListDone;
+  if (MagicIsValid(list)) return ListResult::kDone;
   FreeAppRecords(list);
-  return kListWrongKind;
+  return ListResult::kWrongKind;
 }
 
 std::string ListTempPath(std::string_view path) {
@@ -151,11 +152,11 @@ std::string ListTempPath(std::string_view path) {
   return folder + temp_name;
 }
 
-int SaveAppList(Toolkit& toolkit, std::string_view path, AppList& list, int skip) {
+ListResult SaveAppList(Toolkit& toolkit, std::string_view path, AppList& list, int skip) {
   Dos& dos = toolkit.machine().dos;
   const std::string temp = ListTempPath(path);
   const int handle = dos.Create(temp);
-  if (handle < 0) return kListCannotOpen;
+  if (handle < 0) return ListResult::kCannotOpen;
   bool written = false;
   {
     Window window(toolkit, 140, 50, 470, 120, "Please wait...",
@@ -169,10 +170,10 @@ int SaveAppList(Toolkit& toolkit, std::string_view path, AppList& list, int skip
   }  // the bar and the window close here, the screen beneath comes back
   if (!written || !dos.ReplaceFile(temp, path)) {
     dos.Delete(temp);
-    return kListCannotOpen;
+    return ListResult::kCannotOpen;
   }
   if (SkipIsValid(list, skip)) SetCount(list, list.count - 1);
-  return kListDone;
+  return ListResult::kDone;
 }
 
 std::vector<uint8_t> ListFileBytes(const AppList& list, int skip) {
@@ -199,11 +200,11 @@ int RebuildLetterTable(const AppList& list, LetterTable& letters) {
   return list.count;
 }
 
-int LoadAppList(Launcher& launcher) {
-  return LoadAppList(launcher.toolkit, launcher.listPath, launcher.list);
+ListResult LoadAppList(Launcher& launcher) {
+  return LoadAppList(launcher.toolkit, launcher.list_path, launcher.list);
 }
-int SaveAppList(Launcher& launcher, int skip) {
-  return SaveAppList(launcher.toolkit, launcher.listPath, launcher.list, skip);
+ListResult SaveAppList(Launcher& launcher, int skip) {
+  return SaveAppList(launcher.toolkit, launcher.list_path, launcher.list, skip);
 }
 int RebuildLetterTable(Launcher& launcher) {
   return RebuildLetterTable(launcher.list, launcher.letters);

@@ -65,28 +65,28 @@ class AppRecord {
   std::string_view name() const { return GetText(Field(record::kNameOffset, record::kNameSize)); }
   std::string_view path() const { return GetText(Field(record::kPathOffset, record::kPathSize)); }
   std::string_view tail() const { return GetText(Field(record::kTailOffset, record::kTailSize)); }
-  std::string_view helpText() const {
+  std::string_view help_text() const {
     return GetText(Field(record::kHelpTextOffset, record::kHelpTextSize));
   }
-  void setName(std::string_view text) {
+  void set_name(std::string_view text) {
     PutText(Field(record::kNameOffset, record::kNameSize), text);
   }
-  void setPath(std::string_view text) {
+  void set_path(std::string_view text) {
     PutText(Field(record::kPathOffset, record::kPathSize), text);
   }
-  void setTail(std::string_view text) {
+  void set_tail(std::string_view text) {
     PutText(Field(record::kTailOffset, record::kTailSize), text);
   }
-  void setHelpText(std::string_view text) {
+  void set_help_text(std::string_view text) {
     PutText(Field(record::kHelpTextOffset, record::kHelpTextSize), text);
   }
 
   // Option bytes by their offsets (record::kHelpEnabled .. record::kHasIcon).
   uint8_t option(size_t offset) const { return bytes()[offset]; }
-  void setOption(size_t offset, uint8_t value) { bytes()[offset] = value; }
-  bool optionOn(size_t offset, uint8_t on_value) const { return option(offset) == on_value; }
+  void set_option(size_t offset, uint8_t value) { bytes()[offset] = value; }
+  bool option_is(size_t offset, uint8_t on_value) const { return option(offset) == on_value; }
 
-  bool hasIcon() const { return option(record::kHasIcon) != 0; }
+  bool has_icon() const { return option(record::kHasIcon) != 0; }
   std::span<uint8_t> icon() { return Field(record::kIconOffset, record::kIconSize); }
   std::span<const uint8_t> icon() const { return Field(record::kIconOffset, record::kIconSize); }
 

@@ -44,7 +44,7 @@ bool RunEditorDialog(Launcher& launcher, Dialog& dialog, int x, int y, const cha
 AppRecord& AppendRecord(Launcher& launcher) {
   AppList& list = launcher.list;
   std::optional<HeapBlock> block = launcher.machine().memory.Allocate(record::kSize);
-  if (!block) FatalExit(launcher.toolkit, kSetAppOutOfMemory, 99);
+  if (!block) FatalExit(launcher.toolkit, kSetAppOutOfMemory, kQuitCode);
   auto& slot = list.slots[static_cast<size_t>(list.count)];
   slot = std::make_unique<AppRecord>(std::move(*block));
   ++list.count;
@@ -66,7 +66,7 @@ bool WantsNewIcon(Launcher& launcher) {
 
 // The file is the truth: write it, read it back, show what it holds.
 void SaveAndReload(Launcher& launcher) {
-  const bool saved = SaveAppList(launcher) == kListDone;
+  const bool saved = SaveAppList(launcher) == ListResult::kDone;
   ReloadAppList(launcher);
   launcher.toolkit.ShowLabels(kMainLabels);
   DrawGrid(launcher);
@@ -88,9 +88,9 @@ bool TakeDialogValues(Launcher& launcher, Dialog& dialog, bool adding) {
 
 }  // namespace
 
-void EditApplication(Launcher& launcher, int mode) {
+void EditApplication(Launcher& launcher, EditorMode mode) {
   AppList& list = launcher.list;
-  const bool adding = mode == kAddApplication;
+  const bool adding = mode == EditorMode::kAdd;
   const int selection = launcher.settings.selection;
   if (!adding && (selection < 0 || selection >= list.count)) return;
   if (adding && list.count >= list_header::kMaxCount) {

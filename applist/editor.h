@@ -7,14 +7,14 @@
 
 namespace qel {
 
-inline constexpr int kAddApplication = 1;
-inline constexpr int kEditApplication = 2;
+// Add appends a new application; edit changes the selected one.
+enum class EditorMode { kAdd, kEdit };
 
 inline constexpr const char* kSetAppOutOfMemory = "\a\nSETAPP: Out of memory.\n";
 
 // Add mode appends a new application at the end of the list; edit mode
 // changes the selected one. Neither changes `selection`. A cancelled dialog,
 // or one accepted without a name or a path, changes nothing.
-void EditApplication(Launcher& launcher, int mode);
+void EditApplication(Launcher& launcher, EditorMode mode);
 
 }  // namespace qel

@@ -66,12 +66,12 @@ void FillFromRecord(Dialog& dialog, const AppRecord& app) {
   dialog.SetText(ec::kName, app.name());
   dialog.SetText(ec::kPath, app.path());
   dialog.SetText(ec::kTail, app.tail());
-  dialog.SetText(ec::kHelpText, app.helpText());
+  dialog.SetText(ec::kHelpText, app.help_text());
   for (const ZoomButton& button : kZoomButtons) {
     if (app.option(record::kZoom) == button.zoom) dialog.SetChecked(button.control, true);
   }
   for (const OptionBox& box : kOptionBoxes) {
-    dialog.SetChecked(box.control, app.optionOn(box.offset, box.on));
+    dialog.SetChecked(box.control, app.option_is(box.offset, box.on));
   }
 }
 
@@ -80,15 +80,15 @@ bool HasNameAndPath(const Dialog& dialog) {
 }
 
 void WriteToRecord(const Dialog& dialog, AppRecord& app) {
-  app.setName(dialog.Text(ec::kName));
-  app.setPath(dialog.Text(ec::kPath));
-  app.setTail(dialog.Text(ec::kTail));
-  app.setHelpText(dialog.Text(ec::kHelpText));
+  app.set_name(dialog.Text(ec::kName));
+  app.set_path(dialog.Text(ec::kPath));
+  app.set_tail(dialog.Text(ec::kTail));
+  app.set_help_text(dialog.Text(ec::kHelpText));
   for (const ZoomButton& button : kZoomButtons) {
-    if (dialog.IsChecked(button.control)) app.setOption(record::kZoom, button.zoom);
+    if (dialog.IsChecked(button.control)) app.set_option(record::kZoom, button.zoom);
   }
   for (const OptionBox& box : kOptionBoxes) {
-    app.setOption(box.offset, dialog.IsChecked(box.control) ? box.on : box.off);
+    app.set_option(box.offset, dialog.IsChecked(box.control) ? box.on : box.off);
   }
 }
 

@@ -165,14 +165,14 @@ std::vector<HeapBlock> ListIconFiles(Launcher& launcher, int index) {
       Add(paths, machine.memory, own);
     }
   }
-  AddDirectoryFiles(paths, machine.dos, machine.memory, launcher.settings.iconDirectory);
+  AddDirectoryFiles(paths, machine.dos, machine.memory, launcher.settings.icon_directory);
   return paths;
 }
 
 std::optional<HeapBlock> BrowseIcons(Launcher& launcher, int index) {
   Toolkit& toolkit = launcher.toolkit;
   std::optional<HeapBlock> buffer = launcher.machine().memory.Allocate(icon_image::kSize);
-  if (!buffer) FatalExit(toolkit, kOutOfMemory, 99);
+  if (!buffer) FatalExit(toolkit, kOutOfMemory, kQuitCode);
   std::vector<HeapBlock> paths = ListIconFiles(launcher, index);
   if (paths.empty()) return std::nullopt;
 
@@ -191,10 +191,10 @@ std::optional<HeapBlock> BrowseIcons(Launcher& launcher, int index) {
 void ChangeIcon(Launcher& launcher, int index) {
   AppRecord& app = launcher.list.at(index);
   std::ranges::fill(app.icon(), uint8_t{0});
-  app.setOption(record::kHasIcon, 0);
+  app.set_option(record::kHasIcon, 0);
   std::optional<HeapBlock> image = BrowseIcons(launcher, index);
   if (!image) return;
-  app.setOption(record::kHasIcon, 1);
+  app.set_option(record::kHasIcon, 1);
   std::copy_n(image->data(), record::kIconSize, app.icon().begin());
 }
 

@@ -7,14 +7,14 @@ namespace qel {
 
 bool ReloadAppList(Launcher& launcher) {
   FreeAppRecords(launcher.list);
-  const bool loaded = LoadAppList(launcher) == kListDone;
+  const bool loaded = LoadAppList(launcher) == ListResult::kDone;
   if (!loaded) {
     // A file of the wrong kind has left its header in memory; the next save
     // must write a valid one.
     FreeAppRecords(launcher.list);
     SetListMagic(launcher.list);
     launcher.settings.selection = 0;
-    launcher.settings.firstVisible = 0;
+    launcher.settings.first_visible = 0;
   }
   RebuildLetterTable(launcher);
   return loaded;

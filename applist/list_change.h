@@ -13,7 +13,7 @@ inline constexpr const char* kNotSavedText =
 
 // Frees every record, loads the list file again and rebuilds the letter
 // table. A load that fails leaves the list empty with `selection` and
-// `firstVisible` at 0. True when the file was loaded.
+// `first_visible` at 0. True when the file was loaded.
 bool ReloadAppList(Launcher& launcher);
 
 // A message box saying that the list file was not written; returns when the

@@ -17,9 +17,11 @@ namespace qel {
 struct Launcher;
 
 // Results of LoadAppList and SaveAppList.
-inline constexpr int kListDone = 0;
-inline constexpr int kListCannotOpen = -1;  // or, saving, cannot be written
-inline constexpr int kListWrongKind = 1;
+enum class ListResult {
+  kDone,
+  kCannotOpen,  // or, saving, cannot be written
+  kWrongKind,
+};
 
 inline constexpr const char* kLoadOutOfMemory = "\a\nLoadDAT: Out of memory.\n";
 
@@ -31,22 +33,22 @@ void SetListMagic(AppList& list);
 // Frees every record block; the list is then empty.
 void FreeAppRecords(AppList& list);
 
-// Reads the list file at `path` over `list`. kListCannotOpen leaves the list
-// as it was; kListWrongKind (magic without "QEL240", a count outside 0..120,
+// Reads the list file at `path` over `list`. ListResult::kCannotOpen leaves the list
+// as it was; ListResult::kWrongKind (magic without "QEL240", a count outside 0..120,
 // a header cut short) leaves it empty. A file cut short inside the records
 // keeps the records it holds whole. No memory for a record ends the program
 // with kLoadOutOfMemory.
-int LoadAppList(Toolkit& toolkit, std::string_view path, AppList& list);
-int LoadAppList(Launcher& launcher);
+ListResult LoadAppList(Toolkit& toolkit, std::string_view path, AppList& list);
+ListResult LoadAppList(Launcher& launcher);
 
 // Writes the list to `path`, leaving out record `skip` (kNoIndex for none),
 // behind a "Please wait..." window with a progress bar. The new file is
 // written beside the old one and moved over it only when complete, so a full
 // disk or a failed write keeps the old file whole; the result is then
-// kListCannotOpen and the list in memory is unchanged. With a valid `skip`
+// ListResult::kCannotOpen and the list in memory is unchanged. With a valid `skip`
 // and success, `count` drops by one; the records stay in their slots.
-int SaveAppList(Toolkit& toolkit, std::string_view path, AppList& list, int skip = kNoIndex);
-int SaveAppList(Launcher& launcher, int skip = kNoIndex);
+ListResult SaveAppList(Toolkit& toolkit, std::string_view path, AppList& list, int skip = kNoIndex);
+ListResult SaveAppList(Launcher& launcher, int skip = kNoIndex);
 
 // The whole file `SaveAppList` writes, as bytes: for tools that build a list
 // file outside the palmtop (the demo palmtop).

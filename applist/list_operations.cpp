@@ -18,8 +18,8 @@ bool IndexInList(const AppList& list, int index) {
 // written. True when the file is gone (or was never there).
 bool RemoveListFile(Launcher& launcher) {
   Dos& dos = launcher.machine().dos;
-  if (dos.Delete(launcher.listPath)) return true;
-  const int handle = dos.Open(launcher.listPath, OpenMode::kRead);
+  if (dos.Delete(launcher.list_path)) return true;
+  const int handle = dos.Open(launcher.list_path, OpenMode::kRead);
   if (handle < 0) return true;
   dos.Close(handle);
   return false;
@@ -47,7 +47,7 @@ void DeleteApplication(Launcher& launcher, int index) {
     FreeAppRecords(list);
     saved = RemoveListFile(launcher);
   } else {
-    saved = SaveAppList(launcher, index) == kListDone;
+    saved = SaveAppList(launcher, index) == ListResult::kDone;
     FreeAppRecords(list);
   }
   if (ReloadAppList(launcher)) KeepSelectionInList(launcher);
@@ -59,7 +59,7 @@ int MoveApplication(Launcher& launcher, int source, int target) {
   AppList& list = launcher.list;
   if (!IndexInList(list, source) || !IndexInList(list, target)) return list.count;
   std::swap(list.slots[static_cast<size_t>(source)], list.slots[static_cast<size_t>(target)]);
-  const bool saved = SaveAppList(launcher) == kListDone;
+  const bool saved = SaveAppList(launcher) == ListResult::kDone;
   RebuildLetterTable(launcher);
   if (!saved) TellChangeNotSaved(launcher);
   return list.count;

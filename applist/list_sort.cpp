@@ -62,7 +62,7 @@ void SortApplications(Launcher& launcher) {
   ProgressBar progress(toolkit, ProgressStyle::kPlain, 145, 80, 300, 0, launcher.list.count - 1,
                        "Sorting application list:");
   BubbleSort(launcher.list, progress);
-  const bool saved = SaveAppList(launcher) == kListDone;
+  const bool saved = SaveAppList(launcher) == ListResult::kDone;
   RebuildLetterTable(launcher);
   progress.Close();
   window.Close();

@@ -15,7 +15,7 @@ struct FullPage {
   FullPage() {
     for (int i = 0; i < 24; ++i) {
       AppRecord& app = testing::AddApp(launcher.list, m.memory, "Spread&sheet");
-      app.setOption(record::kHasIcon, i % 2);
+      app.set_option(record::kHasIcon, i % 2);
     }
   }
   testing::FakeMachine m;

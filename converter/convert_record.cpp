@@ -35,13 +35,13 @@ std::string_view OldText(const LegacyAppRecord& old_record, size_t offset, size_
 }  // namespace
 
 void ConvertRecord(const LegacyAppRecord& old_record, AppRecord& converted) {
-  converted.setName(OldText(old_record, legacy_record::kNameOffset, legacy_record::kNameSize));
-  converted.setPath(OldText(old_record, legacy_record::kPathOffset, legacy_record::kPathSize));
-  converted.setTail(OldText(old_record, legacy_record::kTailOffset, legacy_record::kTailSize));
-  converted.setHelpText("");
-  converted.setOption(record::kHelpEnabled, 0);
+  converted.set_name(OldText(old_record, legacy_record::kNameOffset, legacy_record::kNameSize));
+  converted.set_path(OldText(old_record, legacy_record::kPathOffset, legacy_record::kPathSize));
+  converted.set_tail(OldText(old_record, legacy_record::kTailOffset, legacy_record::kTailSize));
+  converted.set_help_text("");
+  converted.set_option(record::kHelpEnabled, 0);
   for (const MovedByte& moved : kMovedOptions) {
-    converted.setOption(moved.new_offset, old_record.bytes()[moved.old_offset]);
+    converted.set_option(moved.new_offset, old_record.bytes()[moved.old_offset]);
   }
   const auto old_icon =
       old_record.bytes().subspan(legacy_record::kIconOffset, legacy_record::kIconSize);

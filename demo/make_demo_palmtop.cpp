@@ -96,14 +96,14 @@ void SetOptions(const DemoApp& app, qel::AppRecord& record) {
     on[word] = true;
   }
   using namespace qel;
-  record.setOption(record::kHelpEnabled, on["help"] ? 1 : 0);
-  record.setOption(record::kMono, on["mono"] ? option_on::kMono : option_off::kMono);
-  record.setOption(record::kDither, on["dither"] ? option_on::kDither : option_off::kDither);
-  record.setOption(record::kInvert, on["invert"] ? option_on::kInvert : option_off::kInvert);
-  record.setOption(record::kPause, on["pause"] ? option_on::kPause : option_off::kPause);
-  record.setOption(record::kAskArguments,
-                   on["ask"] ? option_on::kAskArguments : option_off::kAskArguments);
-  record.setOption(record::kSerialPort, on["serial"] ? 1 : 0);
+  record.set_option(record::kHelpEnabled, on["help"] ? 1 : 0);
+  record.set_option(record::kMono, on["mono"] ? option_on::kMono : option_off::kMono);
+  record.set_option(record::kDither, on["dither"] ? option_on::kDither : option_off::kDither);
+  record.set_option(record::kInvert, on["invert"] ? option_on::kInvert : option_off::kInvert);
+  record.set_option(record::kPause, on["pause"] ? option_on::kPause : option_off::kPause);
+  record.set_option(record::kAskArguments,
+                    on["ask"] ? option_on::kAskArguments : option_off::kAskArguments);
+  record.set_option(record::kSerialPort, on["serial"] ? 1 : 0);
 }
 
 // The picture the application names, or none: the main screen then draws
@@ -111,7 +111,7 @@ void SetOptions(const DemoApp& app, qel::AppRecord& record) {
 void SetIcon(const DemoApp& app, const std::vector<qel::demo::ArtIcon>& art,
              qel::AppRecord& record) {
   const std::string& path = Field(app, "icon");
-  record.setOption(qel::record::kHasIcon, path.empty() ? 0 : 1);
+  record.set_option(qel::record::kHasIcon, path.empty() ? 0 : 1);
   if (path.empty()) return;
   const qel::demo::ArtIcon* icon = qel::demo::FindArtIcon(art, path);
   if (icon == nullptr) throw Failure{Where(app) + ": no icon " + path + " in the icon art"};
@@ -131,11 +131,11 @@ void FillRecord(const DemoApp& app, qel::AppRecord& record) {
   if (zoom != "S" && zoom != "M" && zoom != "L") {
     throw Failure{Where(app) + ": zoom must be S, M or L"};
   }
-  record.setName(Field(app, "name"));
-  record.setPath(Field(app, "path"));
-  record.setTail(Field(app, "tail"));
-  record.setHelpText(Field(app, "help"));
-  record.setOption(qel::record::kZoom, static_cast<uint8_t>(zoom[0]));
+  record.set_name(Field(app, "name"));
+  record.set_path(Field(app, "path"));
+  record.set_tail(Field(app, "tail"));
+  record.set_help_text(Field(app, "help"));
+  record.set_option(qel::record::kZoom, static_cast<uint8_t>(zoom[0]));
   SetOptions(app, record);
 }
 

@@ -35,7 +35,7 @@ std::string ModulePath() {
   console.Err("qel: QEL_DISPLAY=sdl: no window: " + why +
               " (for a run without a window: qelrun --headless, or QEL_DISPLAY=headless)\n");
   console.Flush();
-  throw ProgramExit{99};
+  throw ProgramExit{kQuitCode};
 }
 
 // Loads the module and opens the window front end; false when this build has

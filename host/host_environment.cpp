@@ -24,7 +24,7 @@ std::optional<std::string> Value(const EnvironmentLookup& lookup, const char* na
   console.Err(std::string(program_invocation_short_name) + ": " + name + "=" + value + ": " + why +
               "\n");
   console.Flush();
-  throw ProgramExit{99};
+  throw ProgramExit{kQuitCode};
 }
 
 std::string Absolute(const std::string& path) {

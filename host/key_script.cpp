@@ -58,7 +58,7 @@ KeyCode KeyScript::ReadKey() {
         console_.Err("qel: key script line " + std::to_string(line_number_) + ": not a key: \"" +
                      line + "\"\n");
         console_.Flush();
-        throw ProgramExit{99};
+        throw ProgramExit{kQuitCode};
     }
   }
   const KeyCode code = pending_.front();

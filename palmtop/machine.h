@@ -28,4 +28,9 @@ struct ProgramExit {
   int code;
 };
 
+// The exit code that tells the loader to stop: QEL's quit, and every fatal
+// stop of QEL or of the host beneath it, so that a start that cannot work is
+// not tried again and again.
+inline constexpr int kQuitCode = 99;
+
 }  // namespace qel

@@ -20,18 +20,18 @@ constexpr ControlTemplate kOwnerControls[] = {
 
 void FillControls(Dialog& dialog, const ShellSettings& s) {
   dialog.SetText(kOwner, s.owner);
-  dialog.SetText(kOwnerTitle, s.ownerTitle);
-  dialog.SetText(kOwnerCompany, s.ownerCompany);
-  dialog.SetText(kTopCardPath, s.topCardPath);
-  dialog.SetChecked(kShowTopCard, s.showTopCard == 1);
+  dialog.SetText(kOwnerTitle, s.owner_title);
+  dialog.SetText(kOwnerCompany, s.owner_company);
+  dialog.SetText(kTopCardPath, s.top_card_path);
+  dialog.SetChecked(kShowTopCard, s.show_top_card == 1);
 }
 
 void ReadControls(const Dialog& dialog, ShellSettings& s) {
   s.owner = dialog.Text(kOwner);
-  s.ownerTitle = dialog.Text(kOwnerTitle);
-  s.ownerCompany = dialog.Text(kOwnerCompany);
-  s.topCardPath = dialog.Text(kTopCardPath);
-  s.showTopCard = dialog.IsChecked(kShowTopCard) ? 1 : 0;
+  s.owner_title = dialog.Text(kOwnerTitle);
+  s.owner_company = dialog.Text(kOwnerCompany);
+  s.top_card_path = dialog.Text(kTopCardPath);
+  s.show_top_card = dialog.IsChecked(kShowTopCard) ? 1 : 0;
 }
 
 }  // namespace

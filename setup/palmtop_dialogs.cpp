@@ -37,13 +37,13 @@ void RunIconDirectoryDialog(Launcher& launcher) {
   Toolkit& toolkit = launcher.toolkit;
   Dialog dialog(toolkit, kIconDirectoryControls);
   toolkit.ShowLabels(kConfirmLabels);
-  dialog.SetText(0, launcher.settings.iconDirectory);
+  dialog.SetText(0, launcher.settings.icon_directory);
   dialog.Open(110, 40, 434, 95, "Set Icon directory");
   const bool accepted = dialog.Run() == DialogResult::kAccepted;
-  if (accepted) launcher.settings.iconDirectory = dialog.Text(0);
+  if (accepted) launcher.settings.icon_directory = dialog.Text(0);
   dialog.Close();
   if (accepted) {
-    launcher.settings.iconDirectory = WithFinalBackslash(launcher.settings.iconDirectory);
+    launcher.settings.icon_directory = WithFinalBackslash(launcher.settings.icon_directory);
     SaveSettings(launcher);
   }
   toolkit.ShowLabels(kMainLabels);

@@ -10,12 +10,12 @@ void DrawOwnerCard(Launcher& launcher) {
   Graphics& gfx = launcher.toolkit.gfx();
   gfx.SetColor(1);
   gfx.SetRule(Rule::kReplace);
-  gfx.PutImage(0, 0, launcher.topCard->bytes());
+  gfx.PutImage(0, 0, launcher.top_card->bytes());
   gfx.SetFont(kFont10x11);
   const ShellSettings& s = launcher.settings;
   gfx.Text(kOwnerPosition.x, kOwnerPosition.y, s.owner);
-  gfx.Text(kOwnerTitlePosition.x, kOwnerTitlePosition.y, s.ownerTitle);
-  gfx.Text(kOwnerCompanyPosition.x, kOwnerCompanyPosition.y, s.ownerCompany);
+  gfx.Text(kOwnerTitlePosition.x, kOwnerTitlePosition.y, s.owner_title);
+  gfx.Text(kOwnerCompanyPosition.x, kOwnerCompanyPosition.y, s.owner_company);
 }
 
 void ClearToMainFurniture(Toolkit& toolkit) {
@@ -31,22 +31,22 @@ void ClearToMainFurniture(Toolkit& toolkit) {
 }  // namespace
 
 void LoadTopCard(Launcher& launcher) {
-  if (launcher.settings.showTopCard == 0) return;
+  if (launcher.settings.show_top_card == 0) return;
   Machine& machine = launcher.machine();
-  launcher.topCard = DecodePcx(machine.dos, machine.memory, launcher.settings.topCardPath);
-  if (!launcher.topCard) {
-    launcher.topCard = DecodePcx(machine.dos, machine.memory, kDefaultTopCardPath);
+  launcher.top_card = DecodePcx(machine.dos, machine.memory, launcher.settings.top_card_path);
+  if (!launcher.top_card) {
+    launcher.top_card = DecodePcx(machine.dos, machine.memory, kDefaultTopCardPath);
   }
 }
 
 void ShowTopCard(Launcher& launcher) {
   ShellSettings& s = launcher.settings;
-  if (s.showTopCard == 0) return;
-  if (s.skipTopCard != 0) {
-    s.skipTopCard = 0;  // written by the next SaveSettings
+  if (s.show_top_card == 0) return;
+  if (s.skip_top_card != 0) {
+    s.skip_top_card = 0;  // written by the next SaveSettings
     return;
   }
-  if (launcher.topCard) {
+  if (launcher.top_card) {
     DrawOwnerCard(launcher);
     launcher.toolkit.ReadKey();
   }

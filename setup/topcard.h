@@ -18,11 +18,11 @@ inline constexpr OwnerLinePosition kOwnerPosition{152, 75};
 inline constexpr OwnerLinePosition kOwnerTitlePosition{152, 95};
 inline constexpr OwnerLinePosition kOwnerCompanyPosition{165, 115};
 
-// With `showTopCard` on: decodes `topCardPath`, else the default picture,
-// into `launcher.topCard`; with it off, or when neither decodes, nothing.
+// With `show_top_card` on: decodes `top_card_path`, else the default picture,
+// into `launcher.top_card`; with it off, or when neither decodes, nothing.
 void LoadTopCard(Launcher& launcher);
 
-// The TopCard screen: nothing with `showTopCard` off; with `skipTopCard` on,
+// The TopCard screen: nothing with `show_top_card` off; with `skip_top_card` on,
 // only clears it; otherwise the picture and the owner lines until a key (when
 // a picture is loaded), then a white screen with the title bar and the main
 // labels. The F8 caller draws the grid after it.

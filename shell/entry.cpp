@@ -13,7 +13,7 @@ int RunQel(Machine& machine, const std::vector<std::string>& arguments) {
   }
   Toolkit toolkit(machine);
   Launcher launcher(toolkit);
-  launcher.listPath = ListPathFrom(arguments);
+  launcher.list_path = ListPathFrom(arguments);
   try {
     StartUp(launcher);
     RunKeyLoop(launcher);

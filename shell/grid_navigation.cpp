@@ -4,12 +4,12 @@ namespace qel {
 namespace {
 
 bool PageUp(ShellSettings& settings) {
-  if (settings.firstVisible >= kGridCellsPerPage) {
+  if (settings.first_visible >= kGridCellsPerPage) {
     settings.selection -= kGridCellsPerPage;
-    settings.firstVisible -= kGridCellsPerPage;
+    settings.first_visible -= kGridCellsPerPage;
   } else {
     settings.selection = 0;
-    settings.firstVisible = 0;
+    settings.first_visible = 0;
   }
   return true;
 }
@@ -17,9 +17,9 @@ bool PageUp(ShellSettings& settings) {
 // Only when the next page starts inside the list; the selection keeps its
 // place on the page unless that lies past the last application.
 bool PageDown(ShellSettings& settings, int count) {
-  if (settings.firstVisible + kGridCellsPerPage >= count) return false;
+  if (settings.first_visible + kGridCellsPerPage >= count) return false;
   settings.selection += kGridCellsPerPage;
-  settings.firstVisible += kGridCellsPerPage;
+  settings.first_visible += kGridCellsPerPage;
   if (settings.selection >= count) settings.selection = static_cast<int16_t>(count - 1);
   return true;
 }
@@ -39,7 +39,7 @@ bool MoveOnGrid(ShellSettings& settings, int count, GridMove move) {
       return PageDown(settings, count);
     case GridMove::kHome:
       settings.selection = 0;
-      settings.firstVisible = 0;
+      settings.first_visible = 0;
       return true;
     case GridMove::kUp:
       Step(settings, selection >= kGridColumns, -kGridColumns);
@@ -58,14 +58,14 @@ bool MoveOnGrid(ShellSettings& settings, int count, GridMove move) {
 }
 
 bool ScrollToSelection(ShellSettings& settings) {
-  const int16_t before = settings.firstVisible;
-  while (settings.selection >= settings.firstVisible + kGridCellsPerPage) {
-    settings.firstVisible += kGridColumns;
+  const int16_t before = settings.first_visible;
+  while (settings.selection >= settings.first_visible + kGridCellsPerPage) {
+    settings.first_visible += kGridColumns;
   }
-  while (settings.selection < settings.firstVisible && settings.firstVisible >= kGridColumns) {
-    settings.firstVisible -= kGridColumns;
+  while (settings.selection < settings.first_visible && settings.first_visible >= kGridColumns) {
+    settings.first_visible -= kGridColumns;
   }
-  return settings.firstVisible != before;
+  return settings.first_visible != before;
 }
 
 }  // namespace qel

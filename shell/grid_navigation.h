@@ -13,15 +13,15 @@ inline constexpr int kGridCellsPerPage = 24;
 
 enum class GridMove { kPageUp, kPageDown, kHome, kUp, kDown, kLeft, kRight };
 
-// Moves `selection` (and for the paging keys `firstVisible`) in a list of
+// Moves `selection` (and for the paging keys `first_visible`) in a list of
 // `count` applications. True when the grid must be drawn again.
 bool MoveOnGrid(ShellSettings& settings, int count, GridMove move);
 
 // Brings the page to the selection by whole rows, the least distance, so
-// that `firstVisible` <= `selection` < `firstVisible` + 24. For a key that
+// that `first_visible` <= `selection` < `first_visible` + 24. For a key that
 // moved the selection one step this is one row at most; a selection further
 // away (a launch by letter that came back) is shown at once rather than one
-// row per key. True when `firstVisible` changed.
+// row per key. True when `first_visible` changed.
 bool ScrollToSelection(ShellSettings& settings);
 
 }  // namespace qel

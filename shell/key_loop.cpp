@@ -20,8 +20,8 @@ namespace {
 // Rows of hotkeys: each addresses the eight cells of one grid row on the page
 // shown, not fixed applications.
 struct HotkeyRow {
-  KeyCode first;  // the key of the row's first cell (with F1)
-  int firstCell;  // the cell it addresses, counted from `firstVisible`
+  KeyCode first;   // the key of the row's first cell (with F1)
+  int first_cell;  // the cell it addresses, counted from `first_visible`
 };
 constexpr HotkeyRow kHotkeyRows[] = {
     {key::kCtrlF1, 0},
@@ -46,15 +46,15 @@ KeyCode EndMoveMode(Launcher& launcher, KeyCode key) {
   const bool commit = key == command::kEnter || key == key::kF10;
   const bool cancel = key == command::kQuit || key == key::kF9;
   if (!commit && !cancel) return key;
-  if (commit) MoveApplication(launcher, launcher.moveSource, launcher.settings.selection);
+  if (commit) MoveApplication(launcher, launcher.move_source, launcher.settings.selection);
   launcher.toolkit.ShowLabels(kMainLabels);
-  launcher.moveMode = false;
+  launcher.move_mode = false;
   if (commit) DrawGrid(launcher);
   return 0;
 }
 
 void ToggleNameFont(Launcher& launcher) {
-  launcher.settings.smallNames = static_cast<uint16_t>(1 - launcher.settings.smallNames);
+  launcher.settings.small_names = static_cast<uint16_t>(1 - launcher.settings.small_names);
   DrawGrid(launcher);
   SaveSettings(launcher);
 }
@@ -133,15 +133,15 @@ void RunCommandKey(Launcher& launcher, KeyCode key) {
 // The dialogs a command opens put the main labels back when they close; in
 // move mode the move's own labels belong there.
 void KeepMoveLabels(Launcher& launcher) {
-  if (launcher.moveMode && launcher.toolkit.labels() != kConfirmLabels) {
+  if (launcher.move_mode && launcher.toolkit.labels() != kConfirmLabels) {
     launcher.toolkit.ShowLabels(kConfirmLabels);
   }
 }
 
 void EnterMoveMode(Launcher& launcher) {
   if (launcher.list.count < 2) return;
-  launcher.moveMode = true;
-  launcher.moveSource = launcher.settings.selection;
+  launcher.move_mode = true;
+  launcher.move_source = launcher.settings.selection;
   launcher.toolkit.ShowLabels(kConfirmLabels);
 }
 
@@ -149,7 +149,7 @@ void EnterMoveMode(Launcher& launcher) {
 int HotkeyCell(KeyCode key) {
   for (const HotkeyRow& row : kHotkeyRows) {
     const int n = (key - row.first) / 0x100;
-    if (key >= row.first && n < kHotkeysPerRow && (key & 0xFF) == 0) return row.firstCell + n;
+    if (key >= row.first && n < kHotkeysPerRow && (key & 0xFF) == 0) return row.first_cell + n;
   }
   return -1;
 }
@@ -164,10 +164,10 @@ void RunFunctionKey(Launcher& launcher, KeyCode key) {
       ShowQuickHelp(launcher.toolkit);
       return;
     case key::kF2:
-      EditApplication(launcher, kAddApplication);
+      EditApplication(launcher, EditorMode::kAdd);
       return;
     case key::kF3:
-      EditApplication(launcher, kEditApplication);
+      EditApplication(launcher, EditorMode::kEdit);
       return;
     case key::kF4:
     case key::kDel:
@@ -175,10 +175,10 @@ void RunFunctionKey(Launcher& launcher, KeyCode key) {
       return;
     case command::kEnter:
     case key::kF5:
-      LaunchApplication(launcher, kLaunchAsSet);
+      LaunchApplication(launcher, LaunchMode::kAsSet);
       return;
     case key::kF6:
-      LaunchApplication(launcher, kLaunchAskArguments);
+      LaunchApplication(launcher, LaunchMode::kAskArguments);
       return;
     case key::kF7:
       EnterMoveMode(launcher);
@@ -192,8 +192,8 @@ void RunFunctionKey(Launcher& launcher, KeyCode key) {
   }
   const int cell = HotkeyCell(key);
   if (cell < 0) return;
-  launcher.settings.selection = static_cast<int16_t>(launcher.settings.firstVisible + cell);
-  LaunchApplication(launcher, kLaunchAsSet);
+  launcher.settings.selection = static_cast<int16_t>(launcher.settings.first_visible + cell);
+  LaunchApplication(launcher, LaunchMode::kAsSet);
 }
 
 // A letter marked in a name launches that application at once.
@@ -204,8 +204,8 @@ void LaunchByLetter(Launcher& launcher, KeyCode key) {
   const int index = launcher.letters[static_cast<size_t>(ch - 'A')];
   if (index == -1) return;
   launcher.settings.selection = static_cast<int16_t>(index);
-  launcher.letterLaunch = true;
-  LaunchApplication(launcher, kLaunchAsSet);
+  launcher.letter_launch = true;
+  LaunchApplication(launcher, LaunchMode::kAsSet);
 }
 
 }  // namespace
@@ -220,10 +220,10 @@ void RunKeyLoop(Launcher& launcher) {
     if (key == key::kMenu || key == key::kAltF10) {
       key = static_cast<KeyCode>(RunMainMenu(launcher.toolkit));  // Esc: -1, FFFFh
     }
-    if (launcher.moveMode) key = EndMoveMode(launcher, key);
+    if (launcher.move_mode) key = EndMoveMode(launcher, key);
     RunCommandKey(launcher, key);
     KeepMoveLabels(launcher);
-    if (launcher.moveMode) key = 0;  // no launches, hotkeys or letters while moving
+    if (launcher.move_mode) key = 0;  // no launches, hotkeys or letters while moving
     RunFunctionKey(launcher, key);
     LaunchByLetter(launcher, key);
     if (ScrollToSelection(launcher.settings)) DrawGrid(launcher);

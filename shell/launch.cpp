@@ -16,7 +16,7 @@ constexpr size_t kTipLineChars = 40;
 
 // The launch options as they count: only a byte's "on" value is on.
 struct LaunchSetup {
-  bool serialPort;
+  bool serial_port;
   bool mono;
   uint8_t zoom;
   bool dither;
@@ -25,18 +25,18 @@ struct LaunchSetup {
 };
 
 LaunchSetup SetupOf(const AppRecord& app) {
-  return {app.optionOn(record::kSerialPort, option_on::kSerialPort),
-          app.optionOn(record::kMono, option_on::kMono),
+  return {app.option_is(record::kSerialPort, option_on::kSerialPort),
+          app.option_is(record::kMono, option_on::kMono),
           app.option(record::kZoom),
-          app.optionOn(record::kDither, option_on::kDither),
-          app.optionOn(record::kInvert, option_on::kInvert),
-          app.optionOn(record::kPause, option_on::kPause)};
+          app.option_is(record::kDither, option_on::kDither),
+          app.option_is(record::kInvert, option_on::kInvert),
+          app.option_is(record::kPause, option_on::kPause)};
 }
 
 void ShowHelpTip(Launcher& launcher, const AppRecord& app) {
-  if (!app.optionOn(record::kHelpEnabled, option_on::kHelpEnabled)) return;
-  if (app.helpText().size() <= 1) return;
-  const TipLines lines = SplitHelpText(app.helpText());
+  if (!app.option_is(record::kHelpEnabled, option_on::kHelpEnabled)) return;
+  if (app.help_text().size() <= 1) return;
+  const TipLines lines = SplitHelpText(app.help_text());
   MessageBox(launcher.toolkit, "Tip", " | " + lines.first + " | " + lines.second + " |", "  OK  ");
 }
 
@@ -74,7 +74,7 @@ void PreparePalmtop(Launcher& launcher, const LaunchSetup& setup) {
   launcher.toolkit.EndGraphics();
   palmtop.TextMode();
   palmtop.SetSerialPort(false);
-  if (setup.serialPort) palmtop.SetSerialPort(true);
+  if (setup.serial_port) palmtop.SetSerialPort(true);
   if (setup.mono) palmtop.TextMode();
   if (const uint8_t zoom_number = ZoomNumberOf(setup.zoom)) palmtop.SetZoom(zoom_number);
   if (setup.dither) {
@@ -89,10 +89,10 @@ void PreparePalmtop(Launcher& launcher, const LaunchSetup& setup) {
 // where the user was. A launch by letter leaves the file as it was.
 void RecordLaunch(Launcher& launcher, const LaunchSetup& setup) {
   ShellSettings& settings = launcher.settings;
-  settings.pauseOnReturn = setup.pause ? 1 : 0;
-  settings.skipTopCard = 1;
-  settings.freshStart = 0;
-  if (!launcher.letterLaunch) SaveSettings(launcher);
+  settings.pause_on_return = setup.pause ? 1 : 0;
+  settings.skip_top_card = 1;
+  settings.fresh_start = 0;
+  if (!launcher.letter_launch) SaveSettings(launcher);
 }
 
 [[noreturn]] void RunInterpreter(Launcher& launcher, const std::string& path,
@@ -101,7 +101,7 @@ void RecordLaunch(Launcher& launcher, const LaunchSetup& setup) {
   if (!arguments.empty()) argv.push_back(arguments);
   launcher.machine().dos.Exec(kCommandInterpreter, argv, CommandTail(path, arguments));
   launcher.machine().palmtop.SetSerialPort(false);
-  FatalExit(launcher.toolkit, kNoInterpreterMessage, 99);
+  FatalExit(launcher.toolkit, kNoInterpreterMessage, kQuitCode);
 }
 
 }  // namespace
@@ -122,11 +122,11 @@ TipLines SplitHelpText(std::string_view help_text) {
           std::string(help_text.substr(kTipLineChars, kTipLineChars))};
 }
 
-void LaunchApplication(Launcher& launcher, int mode) {
+void LaunchApplication(Launcher& launcher, LaunchMode mode) {
   ShellSettings& settings = launcher.settings;
   if (launcher.list.count == 0) return;
   if (settings.selection < 0 || settings.selection >= launcher.list.count) {
-    settings.selection = settings.firstVisible;
+    settings.selection = settings.first_visible;
     return;
   }
   const AppRecord& app = launcher.list.at(settings.selection);
@@ -134,8 +134,9 @@ void LaunchApplication(Launcher& launcher, int mode) {
   launcher.machine().console.Flush();
 
   std::string arguments;
-  if (app.optionOn(record::kAskArguments, option_on::kAskArguments)) mode = kLaunchAskArguments;
-  if (mode == kLaunchAskArguments && !AskForArguments(launcher, arguments)) return;
+  if (app.option_is(record::kAskArguments, option_on::kAskArguments))
+    mode = LaunchMode::kAskArguments;
+  if (mode == LaunchMode::kAskArguments && !AskForArguments(launcher, arguments)) return;
   const std::string path(app.path());
   if (arguments.empty()) arguments = app.tail();
   if (!CommandTailFits(launcher, path, arguments)) return;

@@ -12,8 +12,10 @@
 
 namespace qel {
 
-inline constexpr int kLaunchAsSet = 1;         // with the stored arguments
-inline constexpr int kLaunchAskArguments = 2;  // ask for new arguments first
+enum class LaunchMode {
+  kAsSet,         // with the stored arguments
+  kAskArguments,  // ask for new arguments first
+};
 
 inline constexpr const char* kCommandInterpreter = "d:\\dos\\command.com";
 inline constexpr const char* kNoInterpreterMessage = "\a\nCould not load COMMAND.COM, QEL quits.\n";
@@ -23,7 +25,7 @@ inline constexpr size_t kCommandTailMax = 126;
 // Returns only when nothing was launched: an empty list or cell, a cancelled
 // arguments dialog, or a command line too long for DOS. Otherwise the process
 // is gone (or, when the interpreter cannot be loaded, ends fatally with 99).
-void LaunchApplication(Launcher& launcher, int mode);
+void LaunchApplication(Launcher& launcher, LaunchMode mode);
 
 // Makes the drive and directory of `path` current. Only drives A, C, D, E
 // and F are selected; the directory part applies to whatever drive is then

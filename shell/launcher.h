@@ -22,17 +22,17 @@ struct Launcher {
 
   Toolkit& toolkit;
   ShellSettings settings;
-  std::string listPath = kDefaultListPath;
+  std::string list_path = kDefaultListPath;
   AppList list;
   LetterTable letters{};
 
   // Key-loop state; it ends with the process.
-  bool moveMode = false;
-  int moveSource = 0;
-  bool letterLaunch = false;
+  bool move_mode = false;
+  int move_source = 0;
+  bool letter_launch = false;
 
   // The TopCard picture in the IconImage form, loaded once at start-up.
-  std::optional<HeapBlock> topCard;
+  std::optional<HeapBlock> top_card;
 };
 
 }  // namespace qel

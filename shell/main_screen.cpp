@@ -37,12 +37,12 @@ struct CellOrigin {
 };
 
 bool OnPage(const Launcher& launcher, int index) {
-  const int first = launcher.settings.firstVisible;
+  const int first = launcher.settings.first_visible;
   return index >= first && index < first + kCellsPerPage;
 }
 
 CellOrigin OriginOf(const Launcher& launcher, int index) {
-  const int offset = index - launcher.settings.firstVisible;
+  const int offset = index - launcher.settings.first_visible;
   return {kGridLeft + kCellWidth_px * (offset % kColumns),
           kGridTop + kCellHeight_px * (offset / kColumns)};
 }
@@ -65,7 +65,7 @@ void DrawName(Graphics& gfx, int x, int y0, FontCode font, std::string_view name
 void DrawGrid(Launcher& launcher) {
   for (int row = 0; row < kRows; ++row) {
     for (int col = 0; col < kColumns; ++col) {
-      DrawCell(launcher, launcher.settings.firstVisible + kColumns * row + col);
+      DrawCell(launcher, launcher.settings.first_visible + kColumns * row + col);
     }
   }
 }
@@ -84,8 +84,8 @@ int DrawCell(Launcher& launcher, int index) {
 
   const AppRecord& app = launcher.list.at(index);
   gfx.PutImage(x0 + kIconDx, y0 + kIconDy,
-               app.hasIcon() ? app.icon() : std::span<const uint8_t>(DefaultIcon()));
-  const bool small = launcher.settings.smallNames == 1;
+               app.has_icon() ? app.icon() : std::span<const uint8_t>(DefaultIcon()));
+  const bool small = launcher.settings.small_names == 1;
   const FontCode font = small ? kFont8x8 : kFont10x11;
   const int d = small ? kSmallNameShift_px : 0;
   gfx.SetRule(Rule::kGlyph);
@@ -106,7 +106,7 @@ void ToggleSelection(Launcher& launcher) {
   const Rule rule = gfx.rule();
   gfx.SetColor(1);
   gfx.SetRule(Rule::kXor);
-  if (launcher.moveMode) {
+  if (launcher.move_mode) {
     gfx.FillRectangle(x0, y0, x1, y1);  // the cell being moved is shown inverted
   } else {
     gfx.Rectangle(x0, y0, x1, y1);

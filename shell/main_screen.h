@@ -11,7 +11,7 @@ extern const LabelSet kMainLabels;
 extern const LabelSet kConfirmLabels;
 extern const LabelSet kBrowseLabels;
 
-// The 24 cells of the page that starts at `firstVisible`.
+// The 24 cells of the page that starts at `first_visible`.
 void DrawGrid(Launcher& launcher);
 // One cell; 1 when an application was drawn, 0 for an empty cell.
 int DrawCell(Launcher& launcher, int index);

@@ -18,10 +18,10 @@ struct TextLine {
 };
 constexpr std::array<TextLine, 5> kTextLines{{
     {"OWNER:", &ShellSettings::owner, kOwnerTextMax},
-    {"TITLE:", &ShellSettings::ownerTitle, kOwnerTextMax},
-    {"COMPANY:", &ShellSettings::ownerCompany, kOwnerTextMax},
-    {"ICONS:", &ShellSettings::iconDirectory, kPathTextMax},
-    {"TOPCARD:", &ShellSettings::topCardPath, kPathTextMax},
+    {"TITLE:", &ShellSettings::owner_title, kOwnerTextMax},
+    {"COMPANY:", &ShellSettings::owner_company, kOwnerTextMax},
+    {"ICONS:", &ShellSettings::icon_directory, kPathTextMax},
+    {"TOPCARD:", &ShellSettings::top_card_path, kPathTextMax},
 }};
 
 // The eight numbers follow the texts, one a line, in this order. Each is a
@@ -35,13 +35,13 @@ struct NumberLine {
 };
 constexpr std::array<NumberLine, 8> kNumberLines{{
     {Kind::kSigned, &ShellSettings::selection, nullptr},
-    {Kind::kSigned, &ShellSettings::firstVisible, nullptr},
-    {Kind::kUnsigned, nullptr, &ShellSettings::skipTopCard},
-    {Kind::kUnsigned, nullptr, &ShellSettings::pauseOnReturn},
-    {Kind::kUnsigned, nullptr, &ShellSettings::showTopCard},
-    {Kind::kUnsigned, nullptr, &ShellSettings::smallNames},
-    {Kind::kSigned, &ShellSettings::savedZoom, nullptr},
-    {Kind::kUnsigned, nullptr, &ShellSettings::freshStart},
+    {Kind::kSigned, &ShellSettings::first_visible, nullptr},
+    {Kind::kUnsigned, nullptr, &ShellSettings::skip_top_card},
+    {Kind::kUnsigned, nullptr, &ShellSettings::pause_on_return},
+    {Kind::kUnsigned, nullptr, &ShellSettings::show_top_card},
+    {Kind::kUnsigned, nullptr, &ShellSettings::small_names},
+    {Kind::kSigned, &ShellSettings::saved_zoom, nullptr},
+    {Kind::kUnsigned, nullptr, &ShellSettings::fresh_start},
 }};
 
 // Lines of a DOS text file: LF ends a line, a CR before it is dropped, and
@@ -197,7 +197,7 @@ void BringSelectionIntoRange(ShellSettings& settings, int count) {
   constexpr int kRow = 8;
   constexpr int kPage = 24;
   int selection = settings.selection;
-  int first = settings.firstVisible;
+  int first = settings.first_visible;
   if (selection < 0 || selection >= count) {
     selection = 0;
     first = 0;
@@ -207,7 +207,7 @@ void BringSelectionIntoRange(ShellSettings& settings, int count) {
   if (first > selection) first = selection - selection % kRow;
   if (selection >= first + kPage) first = selection - selection % kRow - (kPage - kRow);
   settings.selection = static_cast<int16_t>(selection);
-  settings.firstVisible = static_cast<int16_t>(first);
+  settings.first_visible = static_cast<int16_t>(first);
 }
 
 }  // namespace qel

@@ -19,18 +19,18 @@ inline constexpr size_t kPathTextMax = 79;
 
 struct ShellSettings {
   std::string owner;
-  std::string ownerTitle;
-  std::string ownerCompany;
-  std::string iconDirectory = kDefaultIconDirectory;
-  std::string topCardPath = kDefaultTopCardPath;
+  std::string owner_title;
+  std::string owner_company;
+  std::string icon_directory = kDefaultIconDirectory;
+  std::string top_card_path = kDefaultTopCardPath;
   int16_t selection = 0;
-  int16_t firstVisible = 0;
-  uint16_t skipTopCard = 0;
-  uint16_t pauseOnReturn = 0;
-  uint16_t showTopCard = 0;
-  uint16_t smallNames = 1;
-  int16_t savedZoom = 3;
-  uint16_t freshStart = 1;
+  int16_t first_visible = 0;
+  uint16_t skip_top_card = 0;
+  uint16_t pause_on_return = 0;
+  uint16_t show_top_card = 0;
+  uint16_t small_names = 1;
+  int16_t saved_zoom = 3;
+  uint16_t fresh_start = 1;
 
   bool operator==(const ShellSettings&) const = default;
 };
@@ -52,9 +52,9 @@ void SaveSettings(Launcher& launcher);
 // The settings file's text for `settings`, CR LF line ends.
 std::string SettingsText(const ShellSettings& settings);
 
-// Brings `selection` and `firstVisible` into range for a list of `count`
+// Brings `selection` and `first_visible` into range for a list of `count`
 // applications before the grid is drawn: a selection outside the list (or
-// negative) starts again at 0 on the first page; otherwise `firstVisible`
+// negative) starts again at 0 on the first page; otherwise `first_visible`
 // becomes a multiple of 8 no greater than `selection`, moved the least
 // distance that puts the selection on the 24-cell page.
 void BringSelectionIntoRange(ShellSettings& settings, int count);

@@ -14,29 +14,29 @@ constexpr uint16_t kService61Close = 0x6160;
 // Every start begins from the built-in values; the file then overrides what
 // it holds.
 void ResetSettingsTexts(Launcher& launcher) {
-  launcher.moveMode = false;
+  launcher.move_mode = false;
   ShellSettings& settings = launcher.settings;
   settings.owner.clear();
-  settings.ownerTitle.clear();
-  settings.ownerCompany.clear();
-  settings.topCardPath = kDefaultTopCardPath;
-  settings.iconDirectory = kDefaultIconDirectory;
+  settings.owner_title.clear();
+  settings.owner_company.clear();
+  settings.top_card_path = kDefaultTopCardPath;
+  settings.icon_directory = kDefaultIconDirectory;
 }
 
 // A fresh start records the zoom the user left DOS in, to give it back at
 // the quit, and marks the chain as started.
 void RecordFreshStart(Launcher& launcher) {
   ShellSettings& settings = launcher.settings;
-  if (settings.freshStart != 1) return;
-  settings.savedZoom = launcher.machine().palmtop.GetZoom();
-  settings.freshStart = 0;
+  if (settings.fresh_start != 1) return;
+  settings.saved_zoom = launcher.machine().palmtop.GetZoom();
+  settings.fresh_start = 0;
   SaveSettings(launcher);
 }
 
 // Still in text mode: the pause an application asked for, or the title.
 void GreetInTextMode(Launcher& launcher) {
   Console& console = launcher.machine().console;
-  if (launcher.settings.pauseOnReturn == 1) {
+  if (launcher.settings.pause_on_return == 1) {
     console.Out(kPausePrompt);
     console.Flush();
     launcher.toolkit.ReadKey();
@@ -51,7 +51,7 @@ void LoadTheList(Launcher& launcher) {
   if (!InitAppList(launcher.machine().memory, launcher.list)) {
     FatalExit(launcher.toolkit, kInitFailedMessage, kQuitCode);
   }
-  if (LoadAppList(launcher) != kListDone) FreeAppRecords(launcher.list);
+  if (LoadAppList(launcher) != ListResult::kDone) FreeAppRecords(launcher.list);
   SetListMagic(launcher.list);
 }
 
@@ -86,7 +86,7 @@ void StartUp(Launcher& launcher) {
   if (!launcher.toolkit.StartGraphics()) {
     FatalExit(launcher.toolkit, kNoGraphicsMessage, kQuitCode);
   }
-  ShowTopCard(launcher);  // clears `skipTopCard` when it was set
+  ShowTopCard(launcher);  // clears `skip_top_card` when it was set
   launcher.toolkit.DrawTitleBar(kTitleText);
   launcher.toolkit.ShowLabels(kMainLabels);
   launcher.machine().palmtop.Service61(kService61Open);
@@ -103,11 +103,11 @@ int QuitQel(Launcher& launcher) {
   launcher.toolkit.EndGraphics();
   palmtop.TextMode();
   ShellSettings& settings = launcher.settings;
-  settings.skipTopCard = 0;
-  settings.pauseOnReturn = 0;
-  settings.freshStart = 1;
+  settings.skip_top_card = 0;
+  settings.pause_on_return = 0;
+  settings.fresh_start = 1;
   SaveSettings(launcher);
-  palmtop.SetZoom(static_cast<uint8_t>(settings.savedZoom));
+  palmtop.SetZoom(static_cast<uint8_t>(settings.saved_zoom));
   launcher.machine().console.Out(kClosingNotice);
   launcher.machine().console.Flush();
   return kQuitCode;

@@ -14,7 +14,6 @@ inline constexpr const char* kNoGraphicsMessage = "Runs only on HP100/200LX...";
 inline constexpr const char* kInitFailedMessage = "\a\nINIT: Failed to initialize QEL.\n";
 inline constexpr const char* kPausePrompt = "\nPress any key to return to QEL...";
 inline constexpr const char* kClosingNotice = "\nQEL has ended.\n";
-inline constexpr int kQuitCode = 99;
 
 // True when the first argument (after the program name) begins with "~".
 bool HasLoaderMarker(const std::vector<std::string>& arguments);

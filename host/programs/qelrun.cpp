@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kQuitCode = 99;
 constexpr const char* kUsage =
     "usage: qelrun [--root DIR] [--headless] [--scale N] [LIST-FILE]\n"
     "  --scale N: window pixels to a palmtop pixel, 1 to 8 (sets QEL_SCALE)\n";
@@ -134,7 +133,7 @@ int RunLoader(const std::vector<std::string>& arguments, qel::StdConsole& consol
       return 1;
     }
     if (WIFEXITED(*status)) {
-      if (WEXITSTATUS(*status) == kQuitCode) return 0;
+      if (WEXITSTATUS(*status) == qel::kQuitCode) return 0;
       guard.NoteExit();
     } else if (WIFSIGNALED(*status) && guard.NoteCrash(qel::CrashGuard::Clock::now())) {
       console.Err("qelrun: qel was killed by signal " + std::to_string(WTERMSIG(*status)) + " (" +

@@ -73,7 +73,7 @@ class WindowScreen : public Screen {
     if (!window_) {
       request_.console->Err("qel: QEL_DISPLAY=sdl: cannot open a window: " + error + "\n");
       request_.console->Flush();
-      throw ProgramExit{99};
+      throw ProgramExit{kQuitCode};
     }
     window_->Show(frame_);
   }

@@ -25,7 +25,7 @@ struct RecordValues {
   std::string tail = "";
   std::string help = "";
   uint8_t options[8] = {0, 'S', 'C', 'F', 'P', 'R', 'E', 0};
-  uint8_t hasIcon = 0;
+  uint8_t has_icon = 0;
   Bytes icon = Bytes(record::kIconSize, 0);
 };
 
@@ -36,7 +36,7 @@ Bytes BytesOf(const RecordValues& v) {
   std::copy(v.tail.begin(), v.tail.end(), bytes.begin() + record::kTailOffset);
   std::copy(v.help.begin(), v.help.end(), bytes.begin() + record::kHelpTextOffset);
   std::copy(std::begin(v.options), std::end(v.options), bytes.begin() + record::kHelpEnabled);
-  bytes[record::kHasIcon] = v.hasIcon;
+  bytes[record::kHasIcon] = v.has_icon;
   std::copy(v.icon.begin(), v.icon.end(), bytes.begin() + record::kIconOffset);
   return bytes;
 }
@@ -56,7 +56,7 @@ class EditorTest : public testing::ListChangeTest {
  protected:
   EditorTest() {
     dos.AddDirectory(kIconDirectory);
-    launcher.settings.iconDirectory = kIconDirectory;
+    launcher.settings.icon_directory = kIconDirectory;
   }
 
   // Types `text` into the focused field, then moves on with Tab.
@@ -72,7 +72,7 @@ class EditorTest : public testing::ListChangeTest {
   }
   void UseRecords(const std::vector<Bytes>& records) {
     dos.SetFile(kListPath, ListFile(records));
-    ASSERT_EQ(LoadAppList(launcher), 0);
+    ASSERT_EQ(LoadAppList(launcher), ListResult::kDone);
     RebuildLetterTable(launcher);
   }
   static std::vector<Bytes> Records(int count) {
@@ -98,11 +98,11 @@ TEST_F(EditorTest, AddWritesTheTypedApplicationAtTheEnd) {
   keys.Type("Adds numbers.");
   keys.Push({key::kF10, key::kEnter});  // accept, then take the icon shown
 
-  EditApplication(launcher, kAddApplication);
+  EditApplication(launcher, EditorMode::kAdd);
 
   RecordValues v{"&Calc", "c:\\bin\\calc.exe", "-x 1", "Adds numbers."};
   v.options[0] = 1;
-  v.hasIcon = 1;
+  v.has_icon = 1;
   v.icon = IconFile(0xA5);
   auto expected = Records(2);
   expected.push_back(BytesOf(v));
@@ -118,7 +118,7 @@ TEST_F(EditorTest, NewApplicationTakesTheDefaultsAndNoIconWhenNoneIsChosen) {
   NameAndPath("Memo", "d:\\memo.exe");
   keys.Push(key::kF10);  // the browser then shows nothing: no icon files
 
-  EditApplication(launcher, kAddApplication);
+  EditApplication(launcher, EditorMode::kAdd);
 
   EXPECT_EQ(FileBytes(), ListFile({BytesOf({"Memo", "d:\\memo.exe"})}));
 }
@@ -129,7 +129,7 @@ TEST_F(EditorTest, AddingToAFullListShowsTheWarningAndChangesNothing) {
   DrawGrid(launcher);
   const Framebuffer screen_before = screen.frame;
 
-  EditApplication(launcher, kAddApplication);
+  EditApplication(launcher, EditorMode::kAdd);
 
   EXPECT_EQ(FileBytes(), before);
   EXPECT_EQ(launcher.list.count, 120);
@@ -147,7 +147,7 @@ TEST_F(EditorTest, The120thApplicationCanBeAdded) {
   NameAndPath("Last", "c:\\last.exe");
   keys.Push(key::kF10);
 
-  EditApplication(launcher, kAddApplication);
+  EditApplication(launcher, EditorMode::kAdd);
 
   EXPECT_EQ(launcher.list.count, 120);
   EXPECT_EQ(FileBytes().size(), 49572u);
@@ -163,14 +163,14 @@ TEST_F(EditorTest, TypedTextsAreCutToTheirFields) {
   keys.Type(long_text);
   keys.Push(key::kF10);
 
-  EditApplication(launcher, kAddApplication);
+  EditApplication(launcher, EditorMode::kAdd);
 
   ASSERT_EQ(launcher.list.count, 1);
   const AppRecord& app = launcher.list.at(0);
   EXPECT_EQ(app.name(), std::string(16, 'x'));
   EXPECT_EQ(app.path(), std::string(39, 'x'));
   EXPECT_EQ(app.tail(), std::string(39, 'x'));
-  EXPECT_EQ(app.helpText(), std::string(80, 'x'));
+  EXPECT_EQ(app.help_text(), std::string(80, 'x'));
 }
 
 TEST_F(EditorTest, AddWithoutNameOrPathOrCancelledChangesNothing) {
@@ -205,7 +205,7 @@ TEST_F(EditorTest, AddWithoutNameOrPathOrCancelledChangesNothing) {
     keys.keys.assign(c.keys.begin(), c.keys.end());
     keys.reads = 0;
 
-    EditApplication(launcher, kAddApplication);
+    EditApplication(launcher, EditorMode::kAdd);
 
     EXPECT_EQ(FileBytes(), before);
     EXPECT_EQ(launcher.list.count, 2);
@@ -222,7 +222,7 @@ TEST_F(EditorTest, NoMemoryForTheNewRecordEndsTheProgram) {
   keys.Push(key::kF10);
 
   try {
-    EditApplication(launcher, kAddApplication);
+    EditApplication(launcher, EditorMode::kAdd);
     FAIL() << "no fatal stop";
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.code, 99);
@@ -237,7 +237,7 @@ TEST_F(EditorTest, AddThatCannotBeSavedSaysSoAndShowsTheFilesList) {
   NameAndPath("Name", "c:\\a.exe");
   keys.Push({key::kF10, key::kEnter});
 
-  EditApplication(launcher, kAddApplication);
+  EditApplication(launcher, EditorMode::kAdd);
 
   EXPECT_EQ(FileBytes(), before);
   EXPECT_EQ(MemoryNames(), (Names{"App0", "App1"}));
@@ -248,7 +248,7 @@ TEST_F(EditorTest, AddThatCannotBeSavedSaysSoAndShowsTheFilesList) {
 // ---- Edit ----
 
 TEST_F(EditorTest, EditingOnAnEmptyListDoesNothing) {
-  EditApplication(launcher, kEditApplication);
+  EditApplication(launcher, EditorMode::kEdit);
   EXPECT_EQ(keys.reads, 0);
   EXPECT_FALSE(dos.HasFile(kListPath));
 }
@@ -257,14 +257,14 @@ TEST_F(EditorTest, EditAcceptedUnchangedWritesTheSameRecord) {
   RecordValues v{"&Word", "c:\\wp\\wp.exe", "/n", "Writes letters."};
   const uint8_t all_on[8] = {1, 'M', 'B', 'D', 'N', 'W', 'D', 1};
   std::copy(std::begin(all_on), std::end(all_on), v.options);
-  v.hasIcon = 1;
+  v.has_icon = 1;
   v.icon = IconFile(0x3C);
   UseRecords({RecordBytes("First", 0), BytesOf(v)});
   const Bytes before = FileBytes();
   launcher.settings.selection = 1;
   keys.Push({key::kF10, key::kF9});  // accept; F9 answers No
 
-  EditApplication(launcher, kEditApplication);
+  EditApplication(launcher, EditorMode::kEdit);
 
   EXPECT_EQ(FileBytes(), before);
   EXPECT_EQ(console.out, "\a");  // before the icon question
@@ -278,7 +278,7 @@ TEST_F(EditorTest, HotkeysTurnEveryOptionOver) {
   }
   keys.Push({key::kF10, key::kF9});
 
-  EditApplication(launcher, kEditApplication);
+  EditApplication(launcher, EditorMode::kEdit);
 
   RecordValues v{"Name", "c:\\a.exe"};
   const uint8_t all_on[8] = {1, 'L', 'B', 'D', 'N', 'W', 'D', 1};
@@ -290,7 +290,7 @@ TEST_F(EditorTest, HotkeysTurnEveryOptionOver) {
     keys.Push(key::AltLetter(letter));
   }
   keys.Push({key::kF10, key::kF9});
-  EditApplication(launcher, kEditApplication);
+  EditApplication(launcher, EditorMode::kEdit);
   RecordValues off{"Name", "c:\\a.exe"};
   off.options[1] = 'L';
   EXPECT_EQ(FileBytes(), ListFile({BytesOf(off)}));
@@ -301,11 +301,11 @@ TEST_F(EditorTest, AZoomByteOutsideLMSIsKeptUnlessAButtonIsChosen) {
   v.options[1] = 'Q';
   UseRecords({BytesOf(v)});
   keys.Push({key::kF10, key::kF9});
-  EditApplication(launcher, kEditApplication);
+  EditApplication(launcher, EditorMode::kEdit);
   EXPECT_EQ(launcher.list.at(0).option(record::kZoom), 'Q');
 
   keys.Push({key::AltLetter('x'), key::kF10, key::kF9});
-  EditApplication(launcher, kEditApplication);
+  EditApplication(launcher, EditorMode::kEdit);
   EXPECT_EQ(launcher.list.at(0).option(record::kZoom), 'L');
 }
 
@@ -315,7 +315,7 @@ TEST_F(EditorTest, LongStoredTextsAreCutWhenTheEditIsAccepted) {
   UseRecords({record});
   keys.Push({key::kF10, key::kF9});
 
-  EditApplication(launcher, kEditApplication);
+  EditApplication(launcher, EditorMode::kEdit);
 
   EXPECT_EQ(FileRecords().at(0), BytesOf({std::string(16, 'n'), std::string(39, 'p'),
                                           std::string(39, 't'), std::string(80, 'h')}));
@@ -327,7 +327,7 @@ TEST_F(EditorTest, EditWithThePathEmptiedChangesNothingNotEvenTheName) {
   keys.Type("New");
   keys.Push({key::kTab, key::kTab, key::kBackspace, key::kF10});
 
-  EditApplication(launcher, kEditApplication);
+  EditApplication(launcher, EditorMode::kEdit);
 
   EXPECT_EQ(FileBytes(), before);
   EXPECT_EQ(launcher.list.at(0).name(), "Old");
@@ -341,7 +341,7 @@ TEST_F(EditorTest, CancelledEditLeavesTheFileUntouched) {
     const Bytes before = FileBytes();
     keys.Type("New");
     keys.keys.insert(keys.keys.end(), ending.begin(), ending.end());
-    EditApplication(launcher, kEditApplication);
+    EditApplication(launcher, EditorMode::kEdit);
     EXPECT_EQ(FileBytes(), before);
     EXPECT_EQ(launcher.list.at(0).name(), "Old");
     EXPECT_TRUE(keys.keys.empty());
@@ -353,7 +353,7 @@ TEST_F(EditorTest, EditedNameRenamesTheApplicationAndItsLetter) {
   keys.Type("&New");
   keys.Push({key::kF10, key::kF9});
 
-  EditApplication(launcher, kEditApplication);
+  EditApplication(launcher, EditorMode::kEdit);
 
   EXPECT_EQ(FileNames(), (Names{"&New", "Other"}));
   EXPECT_EQ(launcher.letters['N' - 'A'], 0);
@@ -367,7 +367,7 @@ TEST_F(EditorTest, EditThatCannotBeSavedSaysSoAndShowsTheFilesList) {
   keys.Type("New");
   keys.Push({key::kF10, key::kF9, key::kEnter});  // accept, keep the icon, close the message
 
-  EditApplication(launcher, kEditApplication);
+  EditApplication(launcher, EditorMode::kEdit);
 
   EXPECT_EQ(FileBytes(), before);
   EXPECT_EQ(launcher.list.at(0).name(), "Old");
@@ -389,13 +389,13 @@ TEST_F(EditorTest, OnlyYesToChangeIconOpensTheBrowser) {
   for (const IconAnswer& c : cases) {
     SCOPED_TRACE(c.what);
     RecordValues v{"Name", "c:\\a.exe"};
-    v.hasIcon = 1;
+    v.has_icon = 1;
     v.icon = IconFile(0x11);
     UseRecords({BytesOf(v)});
     dos.SetFile("c:\\icons\\new.icn", IconFile(0x77));
     keys.Push({key::kF10, c.answer, key::kEnter});  // Enter takes the browser's icon
 
-    EditApplication(launcher, kEditApplication);
+    EditApplication(launcher, EditorMode::kEdit);
 
     EXPECT_EQ(launcher.list.at(0).icon()[100], c.browses ? 0x77 : 0x11);
     keys.keys.clear();
@@ -404,22 +404,22 @@ TEST_F(EditorTest, OnlyYesToChangeIconOpensTheBrowser) {
 
 TEST_F(EditorTest, YesAndThenNoIconLeavesTheApplicationWithoutOne) {
   RecordValues v{"Name", "c:\\a.exe"};
-  v.hasIcon = 1;
+  v.has_icon = 1;
   v.icon = IconFile(0x11);
   UseRecords({BytesOf(v)});
   keys.Push({key::kF10, key::kF10});  // Yes; there is no icon file to choose
 
-  EditApplication(launcher, kEditApplication);
+  EditApplication(launcher, EditorMode::kEdit);
 
   EXPECT_EQ(FileRecords().at(0), BytesOf({"Name", "c:\\a.exe"}));
 }
 
 TEST_F(EditorTest, TheDialogOpensAtItsCornerAndTheScreenComesBack) {
   struct Case {
-    int mode;
+    EditorMode mode;
     int y;
   };
-  for (const Case c : {Case{kAddApplication, 18}, Case{kEditApplication, 10}}) {
+  for (const Case c : {Case{EditorMode::kAdd, 18}, Case{EditorMode::kEdit, 10}}) {
     UseRecords(Records(3));
     DrawGrid(launcher);
     toolkit.ShowLabels(kMainLabels);
@@ -434,7 +434,7 @@ TEST_F(EditorTest, TheDialogOpensAtItsCornerAndTheScreenComesBack) {
     EXPECT_TRUE(BlackAt(keys.seen[0], 10 + 602, c.y));
     // The bottom edge of the new application's dialog lies under the label
     // row, which is drawn after the dialog.
-    if (c.mode == kEditApplication) {
+    if (c.mode == EditorMode::kEdit) {
       EXPECT_TRUE(BlackAt(keys.seen[0], 10 + 602, c.y + 175));
     }
     EXPECT_EQ(screen.frame, before);

@@ -137,14 +137,14 @@ TEST_F(IconsTest, IconDirectoryWithOrWithoutBackslashAndEmpty) {
       {"", "\\root.icn"},
   };
   for (auto [directory, path] : cases) {
-    launcher.settings.iconDirectory = directory;
+    launcher.settings.icon_directory = directory;
     EXPECT_EQ(Listed(), std::vector<std::string>{path}) << directory;
   }
 }
 
 TEST_F(IconsTest, SameFolderListsTheOwnIconTwice) {
   m.dos.SetFile("c:\\bin\\calc.icn", IconFile(0x11));
-  launcher.settings.iconDirectory = "c:\\bin";
+  launcher.settings.icon_directory = "c:\\bin";
   Add("Calc");
   EXPECT_EQ(Listed(), (std::vector<std::string>{"c:\\bin\\calc.icn", "c:\\bin\\calc.icn"}));
 }
@@ -252,7 +252,7 @@ TEST_F(IconsTest, BrowserWindowAndHelpTextsStandWhereTheyBelong) {
 
 TEST_F(IconsTest, NoIconFileShowsNothingAndReturnsNothing) {
   Add("Calc");
-  launcher.settings.iconDirectory = "a:\\missing\\";
+  launcher.settings.icon_directory = "a:\\missing\\";
   EXPECT_FALSE(BrowseIcons(launcher, 0));
   EXPECT_TRUE(keys.shown.empty()) << "no window, no key read";
   EXPECT_EQ(m.memory.UsedBytes(), Memory::CostOf(record::kSize));
@@ -280,7 +280,7 @@ TEST_F(IconsTest, ChangeIconTakesTheChosenImageOrLeavesNone) {
 
   keys.keys = {key::kEnter};
   ChangeIcon(launcher, 0);
-  EXPECT_TRUE(app.hasIcon());
+  EXPECT_TRUE(app.has_icon());
   EXPECT_EQ(app.option(record::kHasIcon), 1);
   EXPECT_EQ(std::vector<uint8_t>(app.icon().begin(), app.icon().end()), IconFile(0x11));
   EXPECT_EQ(m.memory.UsedBytes(), used);
@@ -292,7 +292,7 @@ TEST_F(IconsTest, ChangeIconTakesTheChosenImageOrLeavesNone) {
             std::vector<uint8_t>(200, 0));
 
   m.dos.Delete("a:\\system\\icons\\a.icn");
-  app.setOption(record::kHasIcon, 1);
+  app.set_option(record::kHasIcon, 1);
   app.icon()[10] = 0x55;
   ChangeIcon(launcher, 0);
   EXPECT_EQ(app.option(record::kHasIcon), 0) << "no icon file at all";

@@ -85,7 +85,7 @@ class ListChangeTest : public ::testing::Test {
       records.push_back(RecordBytes(names[i], static_cast<uint8_t>(i)));
     }
     dos.SetFile(kListPath, ListFile(records));
-    ASSERT_EQ(LoadAppList(launcher), 0);
+    ASSERT_EQ(LoadAppList(launcher), ListResult::kDone);
     RebuildLetterTable(launcher);
   }
 

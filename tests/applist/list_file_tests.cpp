@@ -70,12 +70,12 @@ class ListFileTest : public ::testing::Test {
 };
 
 TEST_F(ListFileTest, EmptyListSavesA492ByteHeader) {
-  ASSERT_EQ(SaveAppList(toolkit, kPath, list), 0);
+  ASSERT_EQ(SaveAppList(toolkit, kPath, list), ListResult::kDone);
   EXPECT_EQ(fake.dos.File(kPath), Header(std::string_view("QEL240"), 0));
 
   AppList loaded;
   ASSERT_TRUE(InitAppList(fake.memory, loaded));
-  EXPECT_EQ(LoadAppList(toolkit, kPath, loaded), 0);
+  EXPECT_EQ(LoadAppList(toolkit, kPath, loaded), ListResult::kDone);
   EXPECT_EQ(loaded.count, 0);
   LetterTable letters;
   letters.fill(5);
@@ -87,7 +87,7 @@ TEST_F(ListFileTest, FullListSaves49572BytesAndLoadsBack) {
   std::vector<std::string> names;
   for (int i = 0; i < 120; ++i) names.push_back("App" + std::to_string(i));
   Fill(names);
-  ASSERT_EQ(SaveAppList(toolkit, kPath, list), 0);
+  ASSERT_EQ(SaveAppList(toolkit, kPath, list), ListResult::kDone);
   const std::vector<uint8_t> file = fake.dos.File(kPath);
   ASSERT_EQ(file.size(), 49572u);
   EXPECT_EQ(file[10], 120);
@@ -95,7 +95,7 @@ TEST_F(ListFileTest, FullListSaves49572BytesAndLoadsBack) {
 
   AppList loaded;
   ASSERT_TRUE(InitAppList(fake.memory, loaded));
-  ASSERT_EQ(LoadAppList(toolkit, kPath, loaded), 0);
+  ASSERT_EQ(LoadAppList(toolkit, kPath, loaded), ListResult::kDone);
   ASSERT_EQ(loaded.count, 120);
   for (int i = 0; i < 120; ++i) {
     EXPECT_EQ(Bytes(loaded.at(i).bytes()), Bytes(list.at(i).bytes())) << i;
@@ -104,7 +104,7 @@ TEST_F(ListFileTest, FullListSaves49572BytesAndLoadsBack) {
 
 TEST_F(ListFileTest, SkipLeavesOneRecordOutAndLowersTheCount) {
   Fill({"A", "B", "C", "D", "E"});
-  ASSERT_EQ(SaveAppList(toolkit, kPath, list, 2), 0);
+  ASSERT_EQ(SaveAppList(toolkit, kPath, list, 2), ListResult::kDone);
   EXPECT_EQ(fake.dos.File(kPath),
             File(Header(std::string_view("QEL240"), 4),
                  {Record("A", 0), Record("B", 1), Record("D", 3), Record("E", 4)}));
@@ -118,7 +118,7 @@ TEST_F(ListFileTest, SkipLeavesOneRecordOutAndLowersTheCount) {
 TEST_F(ListFileTest, SkipOutsideTheListLeavesNothingOut) {
   Fill({"A", "B", "C"});
   for (int skip : {kNoIndex, 3, 7, -1}) {
-    ASSERT_EQ(SaveAppList(toolkit, kPath, list, skip), 0) << skip;
+    ASSERT_EQ(SaveAppList(toolkit, kPath, list, skip), ListResult::kDone) << skip;
     EXPECT_EQ(fake.dos.File(kPath).size(), 492u + 3 * 409) << skip;
     EXPECT_EQ(list.count, 3) << skip;
   }
@@ -127,7 +127,7 @@ TEST_F(ListFileTest, SkipOutsideTheListLeavesNothingOut) {
 TEST_F(ListFileTest, SaveReplacesTheOldFileAndLeavesNoTemporaryFile) {
   fake.dos.SetFile(kPath, std::vector<uint8_t>(5000, 0xEE));
   Fill({"A"});
-  ASSERT_EQ(SaveAppList(toolkit, kPath, list), 0);
+  ASSERT_EQ(SaveAppList(toolkit, kPath, list), ListResult::kDone);
   EXPECT_EQ(fake.dos.File(kPath), File(Header(std::string_view("QEL240"), 1), {Record("A", 0)}));
   EXPECT_FALSE(fake.dos.HasFile(ListTempPath(kPath)));
 }
@@ -137,7 +137,7 @@ TEST_F(ListFileTest, FailedWriteKeepsTheOldFileAndTheList) {
   fake.dos.SetFile(kPath, old);
   Fill({"A", "B", "C"});
   fake.dos.FailWrites(true);
-  EXPECT_EQ(SaveAppList(toolkit, kPath, list, 1), -1);
+  EXPECT_EQ(SaveAppList(toolkit, kPath, list, 1), ListResult::kCannotOpen);
   EXPECT_EQ(fake.dos.File(kPath), old);
   EXPECT_FALSE(fake.dos.HasFile(ListTempPath(kPath)));
   EXPECT_EQ(list.count, 3);
@@ -148,29 +148,29 @@ TEST_F(ListFileTest, FileThatCannotBeCreatedKeepsTheOldFile) {
   fake.dos.SetFile(kPath, old);
   Fill({"A", "B"});
   fake.dos.FailCreates(true);
-  EXPECT_EQ(SaveAppList(toolkit, kPath, list, 0), -1);
+  EXPECT_EQ(SaveAppList(toolkit, kPath, list, 0), ListResult::kCannotOpen);
   EXPECT_EQ(fake.dos.File(kPath), old);
   EXPECT_EQ(list.count, 2);
-  EXPECT_EQ(SaveAppList(toolkit, "q:\\nowhere\\list.dat", list), -1);
+  EXPECT_EQ(SaveAppList(toolkit, "q:\\nowhere\\list.dat", list), ListResult::kCannotOpen);
 }
 
 TEST_F(ListFileTest, ListFileBytesAreWhatASaveWrites) {
   Fill({"A", "B", "C"});
   const std::vector<uint8_t> bytes = ListFileBytes(list, 1);
-  ASSERT_EQ(SaveAppList(toolkit, kPath, list, 1), 0);
+  ASSERT_EQ(SaveAppList(toolkit, kPath, list, 1), ListResult::kDone);
   EXPECT_EQ(fake.dos.File(kPath), bytes);
 }
 
 TEST_F(ListFileTest, MissingFileLeavesTheListAsItWas) {
   Fill({"A", "B"});
-  EXPECT_EQ(LoadAppList(toolkit, "c:\\_dat\\none.dat", list), -1);
+  EXPECT_EQ(LoadAppList(toolkit, "c:\\_dat\\none.dat", list), ListResult::kCannotOpen);
   EXPECT_EQ(list.count, 2);
   EXPECT_EQ(list.at(1).name(), "B");
 }
 
 TEST_F(ListFileTest, SlotValuesInTheFileChangeNothing) {
   fake.dos.SetFile(kPath, File(Header("QEL240", 2, 0xA5), {Record("A", 0), Record("B", 1)}));
-  ASSERT_EQ(LoadAppList(toolkit, kPath, list), 0);
+  ASSERT_EQ(LoadAppList(toolkit, kPath, list), ListResult::kDone);
   ASSERT_EQ(list.count, 2);
   EXPECT_EQ(Bytes(list.at(0).bytes()), Record("A", 0));
   EXPECT_EQ(Bytes(list.at(1).bytes()), Record("B", 1));
@@ -178,9 +178,9 @@ TEST_F(ListFileTest, SlotValuesInTheFileChangeNothing) {
 
 TEST_F(ListFileTest, AReloadFreesTheRecordsItReplaces) {
   fake.dos.SetFile(kPath, File(Header("QEL240", 2), {Record("A", 0), Record("B", 1)}));
-  ASSERT_EQ(LoadAppList(toolkit, kPath, list), 0);
+  ASSERT_EQ(LoadAppList(toolkit, kPath, list), ListResult::kDone);
   const uint32_t used = fake.memory.UsedBytes();
-  ASSERT_EQ(LoadAppList(toolkit, kPath, list), 0);
+  ASSERT_EQ(LoadAppList(toolkit, kPath, list), ListResult::kDone);
   EXPECT_EQ(fake.memory.UsedBytes(), used);
   FreeAppRecords(list);
   EXPECT_EQ(list.count, 0);
@@ -191,7 +191,7 @@ TEST_F(ListFileTest, AReloadFreesTheRecordsItReplaces) {
 struct BadFileCase {
   const char* name;
   std::vector<uint8_t> file;
-  int result;
+  ListResult result;
   int count;
 };
 
@@ -202,21 +202,21 @@ std::vector<BadFileCase> BadFileCases() {
   std::vector<uint8_t> short_header = Header("QEL240", 0);
   short_header.resize(300);
   return {
-      {"MagicFoundInsideTheText", File(Header("xQEL240", 2), two), 0, 2},
-      {"MagicWithoutTerminator", File(Header("abcdQEL240", 2), two), 0, 2},
-      {"MagicCutShort", File(Header("QEL24", 2), two), 1, 0},
-      {"OldFormatMagic", File(Header("QEL.DATA", 2), two), 1, 0},
+      {"MagicFoundInsideTheText", File(Header("xQEL240", 2), two), ListResult::kDone, 2},
+      {"MagicWithoutTerminator", File(Header("abcdQEL240", 2), two), ListResult::kDone, 2},
+      {"MagicCutShort", File(Header("QEL24", 2), two), ListResult::kWrongKind, 0},
+      {"OldFormatMagic", File(Header("QEL.DATA", 2), two), ListResult::kWrongKind, 0},
       // "QEL24" ends the field and the count's low byte is "0": a search that
       // ran past the field would find "QEL240".
-      {"SearchStaysInsideTheField", Header("abcdeQEL24", '0'), 1, 0},
-      {"NegativeCount", File(Header("QEL240", -1), two), 1, 0},
-      {"CountAbove120", File(Header("QEL240", 121), two), 1, 0},
-      {"HugeCount", File(Header("QEL240", 0x7FFF), two), 1, 0},
-      {"HeaderCutShort", short_header, 1, 0},
-      {"EmptyFile", {}, 1, 0},
-      {"FewerRecordsThanTheCount", File(Header("QEL240", 5), two), 0, 2},
-      {"LastRecordCutShort", half_record, 0, 2},
-      {"BytesAfterTheLastRecordIgnored", File(Header("QEL240", 1), two), 0, 1},
+      {"SearchStaysInsideTheField", Header("abcdeQEL24", '0'), ListResult::kWrongKind, 0},
+      {"NegativeCount", File(Header("QEL240", -1), two), ListResult::kWrongKind, 0},
+      {"CountAbove120", File(Header("QEL240", 121), two), ListResult::kWrongKind, 0},
+      {"HugeCount", File(Header("QEL240", 0x7FFF), two), ListResult::kWrongKind, 0},
+      {"HeaderCutShort", short_header, ListResult::kWrongKind, 0},
+      {"EmptyFile", {}, ListResult::kWrongKind, 0},
+      {"FewerRecordsThanTheCount", File(Header("QEL240", 5), two), ListResult::kDone, 2},
+      {"LastRecordCutShort", half_record, ListResult::kDone, 2},
+      {"BytesAfterTheLastRecordIgnored", File(Header("QEL240", 1), two), ListResult::kDone, 1},
   };
 }
 

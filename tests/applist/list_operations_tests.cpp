@@ -61,7 +61,7 @@ TEST_F(ListOperationsTest, DeleteAtEachPositionRewritesTheFileAndKeepsTheSelecti
 TEST_F(ListOperationsTest, DeletingTheOnlyApplicationRemovesTheListFile) {
   UseList({"&Only"});
   launcher.settings.selection = 0;
-  launcher.settings.firstVisible = 0;
+  launcher.settings.first_visible = 0;
   keys.Push(key::kEnter);  // Enter answers Yes
 
   DeleteApplication(launcher, 0);
@@ -69,12 +69,12 @@ TEST_F(ListOperationsTest, DeletingTheOnlyApplicationRemovesTheListFile) {
   EXPECT_FALSE(dos.HasFile(kListPath));
   EXPECT_EQ(launcher.list.count, 0);
   EXPECT_EQ(launcher.settings.selection, 0);
-  EXPECT_EQ(launcher.settings.firstVisible, 0);
+  EXPECT_EQ(launcher.settings.first_visible, 0);
   LetterTable none;
   none.fill(-1);
   EXPECT_EQ(launcher.letters, none);
   // The next save writes a valid list file again.
-  ASSERT_EQ(SaveAppList(launcher), 0);
+  ASSERT_EQ(SaveAppList(launcher), ListResult::kDone);
   EXPECT_EQ(dos.File(kListPath).size(), 492u);
 }
 

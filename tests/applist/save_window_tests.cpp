@@ -42,7 +42,7 @@ TEST(SaveAppListWindowTest, ShowsProgressAndGivesTheScreenBack) {
   }
   const Framebuffer before = fake.screen.frame;
 
-  ASSERT_EQ(SaveAppList(toolkit, "c:\\_dat\\applst.dat", list), 0);
+  ASSERT_EQ(SaveAppList(toolkit, "c:\\_dat\\applst.dat", list), ListResult::kDone);
   EXPECT_EQ(fake.screen.frame, before);
   ASSERT_GE(dos.screens.size(), 5u);  // the header and four records
   // The "Please wait..." window stands from (140, 50) to (470, 120) ...

@@ -44,8 +44,8 @@ TEST(ConvertRecordTest, MovesEveryByteFromOffset100UpBy101) {
 
   const std::vector<uint8_t> actual(converted.bytes().begin(), converted.bytes().end());
   EXPECT_EQ(actual, expected);
-  EXPECT_EQ(converted.helpText(), "");
-  EXPECT_FALSE(converted.optionOn(record::kHelpEnabled, option_on::kHelpEnabled));
+  EXPECT_EQ(converted.help_text(), "");
+  EXPECT_FALSE(converted.option_is(record::kHelpEnabled, option_on::kHelpEnabled));
 }
 
 TEST(ConvertRecordTest, OptionBytesAreCopiedNotTranslated) {
@@ -72,7 +72,7 @@ TEST(ConvertRecordTest, TextWithoutTerminatorIsCutInsideItsField) {
   EXPECT_EQ(converted.bytes()[19], 0);
   EXPECT_EQ(converted.bytes()[59], 0);
   EXPECT_EQ(converted.bytes()[99], 0);
-  EXPECT_EQ(converted.helpText(), "") << "the tail must not run into the help text";
+  EXPECT_EQ(converted.help_text(), "") << "the tail must not run into the help text";
 }
 
 TEST(BackupNameTest, ReplacesThreeCharactersAfterTheFirstDot) {

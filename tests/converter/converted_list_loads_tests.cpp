@@ -22,7 +22,7 @@ TEST(ConvertedListLoadsTest, ThreeRecordsLoadWithTheirFieldsAndLetters) {
   Toolkit toolkit(m.machine);
   AppList list;
   ASSERT_TRUE(InitAppList(m.memory, list));
-  ASSERT_EQ(LoadAppList(toolkit, kListPath, list), kListDone);
+  ASSERT_EQ(LoadAppList(toolkit, kListPath, list), ListResult::kDone);
   ASSERT_EQ(list.count, 3);
   const auto entries = testing::ThreeEntries();
   for (int i = 0; i < 3; ++i) {
@@ -31,7 +31,7 @@ TEST(ConvertedListLoadsTest, ThreeRecordsLoadWithTheirFieldsAndLetters) {
     EXPECT_EQ(loaded.name(), old_entry.name) << i;
     EXPECT_EQ(loaded.path(), old_entry.path) << i;
     EXPECT_EQ(loaded.tail(), old_entry.tail) << i;
-    EXPECT_EQ(loaded.helpText(), "") << i;
+    EXPECT_EQ(loaded.help_text(), "") << i;
     EXPECT_EQ(loaded.option(record::kHelpEnabled), 0) << i;
     for (size_t k = 0; k < 8; ++k) {
       EXPECT_EQ(loaded.option(record::kZoom + k), old_entry.options[k]) << i << " option " << k;
@@ -52,7 +52,7 @@ TEST(ConvertedListLoadsTest, EmptyListLoadsEmpty) {
   Toolkit toolkit(m.machine);
   AppList list;
   ASSERT_TRUE(InitAppList(m.memory, list));
-  EXPECT_EQ(LoadAppList(toolkit, kListPath, list), kListDone);
+  EXPECT_EQ(LoadAppList(toolkit, kListPath, list), ListResult::kDone);
   EXPECT_EQ(list.count, 0);
 }
 

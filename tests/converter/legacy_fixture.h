@@ -15,7 +15,7 @@ struct LegacyEntry {
   std::string name;
   std::string path;
   std::string tail;
-  // zoom, mono, dither, invert, pause, askArguments, serialPort, hasIcon
+  // zoom, mono, dither, invert, pause, ask_arguments, serial_port, has_icon
   std::array<uint8_t, 8> options{'S', 'C', 'F', 'P', 'R', 'E', 0, 1};
   uint8_t icon_seed = 0;  // icon byte k is (seed + k * 7) & 0xFF
 };

@@ -22,7 +22,7 @@ expect_eq "$(bytes "$list" $((492 + 201)) 1)" "53" "first record's zoom S"
 ((apps > 24)) || fail "only $apps applications: no second page"
 calc=$(($(grep '^name:' "$QEL_SOURCE/demo/apps.txt" | grep -n '&Calc$' | cut -d: -f1) - 1))
 record=$((492 + 409 * calc))
-expect_eq "$(bytes "$list" $((record + 208)) 1)" "01" "Calc's hasIcon"
+expect_eq "$(bytes "$list" $((record + 208)) 1)" "01" "Calc's has_icon"
 expect_eq "$(bytes "$list" $((record + 209)) 200)" "$(bytes "$demo/a/system/icons/calc.icn" 0 200)" \
   "Calc's icon"
 expect_eq "$(ls "$demo/a/system/icons" | grep -c '\.icn$')" 16 "icon files to browse"
@@ -73,7 +73,7 @@ grep -q "made a demo palmtop in $root" "$QEL_SCRATCH/err.txt" || fail "no word a
 grep -q "headless" "$QEL_SCRATCH/err.txt" || fail "no word about the headless screen"
 settings="$root/c/_dat/applst.env"
 if [[ -f "$settings" ]]; then
-  expect_eq "$(tr -d '\r' <"$settings" | sed -n 13p)" 1 "freshStart after the quit"
+  expect_eq "$(tr -d '\r' <"$settings" | sed -n 13p)" 1 "fresh_start after the quit"
 else
   fail "QEL wrote no settings file"
 fi

@@ -33,7 +33,7 @@ SCRIPT
 chmod +x "$root/d/dos/command.com" "$root/c/apps/show/show.bat" "$root/c/apps/capture.bat"
 
 # The list, field by field. Options: help, zoom, mono, dither, invert, pause,
-# ask for arguments, serial port; then hasIcon.
+# ask for arguments, serial port; then has_icon.
 field() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }
 app() {
   field "$1" 20; field "$2" 40; field "$3" 40; field '' 100
@@ -53,9 +53,9 @@ grep -q "^It runs in $root/c/apps/show\$" "$QEL_SCRATCH/out" || fail "Show ran e
 expect_eq "$(sort -u "$QEL_SCRATCH/apps.log")" "capture got [enter] in $root/c/apps" "Capture's runs"
 expect_eq "$(wc -l <"$QEL_SCRATCH/apps.log")" 2 "Capture ran twice: QEL came back on it"
 env="$QEL_SCRATCH/env.at.launch"
-expect_eq "$(settings_line "$env" 6),$(settings_line "$env" 7)" "1,0" "selection, firstVisible at launch"
+expect_eq "$(settings_line "$env" 6),$(settings_line "$env" 7)" "1,0" "selection, first_visible at launch"
 expect_eq "$(settings_line "$env" 8),$(settings_line "$env" 9),$(settings_line "$env" 13)" "1,1,0" \
-  "skipTopCard, pauseOnReturn, freshStart at launch"
+  "skip_top_card, pause_on_return, fresh_start at launch"
 expect_eq "$(grep -c 'Press any key to return to QEL...' "$QEL_SCRATCH/out")" 2 \
   "a pause prompt after each of Capture's runs, none after Show"
 expect_eq "$(grep -m1 -A7 '^service61 6160$' "$QEL_SCRATCH/services.log" | tr '\n' ,)" \
@@ -74,7 +74,7 @@ grep -q '^display_bits=02$' "$root/palmtop.ini" || fail "display bits after Capt
 rm -f "$env"
 run c Esc
 expect_eq "$(settings_line "$env" 8),$(settings_line "$env" 9),$(settings_line "$env" 13)" "0,0,0" \
-  "skipTopCard, pauseOnReturn, freshStart at a letter launch"
+  "skip_top_card, pause_on_return, fresh_start at a letter launch"
 grep -q 'Press any key' "$QEL_SCRATCH/out" && fail "a letter launch asked for a pause"
 expect_eq "$(tail -1 "$QEL_SCRATCH/apps.log")" "capture got [enter] in $root/c/apps" "letter launch"
 
@@ -93,7 +93,7 @@ printf 'OWNER: Ann\r\nTITLE: \r\nCOMPANY: \r\nICONS: a:\\\r\nTOPCARD: d:\\_sys\\
 run x Enter Right Enter x Esc
 expect_eq "$(grep -c '^It got 2 argument(s): one two$' "$QEL_SCRATCH/out")" 1 "Show ran once"
 expect_eq "$(wc -l <"$QEL_SCRATCH/apps.log")" 1 "Capture ran after the resume without TopCard"
-expect_eq "$(settings_line "$root/c/_dat/applst.env" 8)" 0 "skipTopCard after the quit"
+expect_eq "$(settings_line "$root/c/_dat/applst.env" 8)" 0 "skip_top_card after the quit"
 
 # 4. No command interpreter (after a key for the TopCard): the fatal error and exit code 99.
 rm "$root/d/dos/command.com"

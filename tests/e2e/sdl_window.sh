@@ -159,7 +159,7 @@ fi
 # 6. Esc quits: qelrun ends with 0 and the settings are ready for a fresh start.
 xdotool key Escape
 expect_eq "$(wait_qel)" 0 "qelrun status after Esc"
-expect_eq "$(settings_line 13)" 1 "freshStart after Esc"
+expect_eq "$(settings_line 13)" 1 "fresh_start after Esc"
 expect_eq "$(settings_line 6)" 1 "selection after Esc"
 
 # 7. Closing the window quits the same way, from wherever QEL was: here
@@ -174,7 +174,7 @@ wait_pixel 639 15 1 || fail "the menu bar did not open on F11"
 expect_eq "$(wait_qel)" 0 "qelrun status after closing the window"
 expect_eq "$(tail -3 "$QEL_SCRATCH/services.log" | tr '\n' '|')" \
   "service61 6160|text_mode|zoom_set 81|" "services at the close"
-expect_eq "$(settings_line 13)" 1 "freshStart after closing the window"
+expect_eq "$(settings_line 13)" 1 "fresh_start after closing the window"
 timeout 5 xdotool search --name '^QEL$' >/dev/null && fail "a QEL window is still open"
 
 # 8. Back from an application that asked for a pause: the prompt is in text

@@ -55,7 +55,7 @@ expect_eq "$(ini volume),$(ini battery_type),$(ini charging),$(ini timeout_ticks
   "palmtop.ini after the dialogs"
 expect_eq "$(settings_line 1)" "OWNER: Ann" "owner line"
 expect_eq "$(settings_line 4)" 'ICONS: c:\icons\' "icon directory with its backslash"
-expect_eq "$(settings_line 10)" 1 "showTopCard"
+expect_eq "$(settings_line 10)" 1 "show_top_card"
 
 # 3. The battery dialog reads back what was set: nickel-cadmium, charging on.
 run $ctrl_g F10 Esc

@@ -33,8 +33,8 @@ printf 'zoom=85\n' >"$root/palmtop.ini"
 # 1. Fresh start: no settings file yet.
 run Esc
 expect_eq "$(settings_line 1)" "OWNER: " "owner line"
-expect_eq "$(settings_line 12)" 133 "savedZoom (85h)"
-expect_eq "$(settings_line 13)" 1 "freshStart after the quit"
+expect_eq "$(settings_line 12)" 133 "saved_zoom (85h)"
+expect_eq "$(settings_line 13)" 1 "fresh_start after the quit"
 expect_eq "$(head -1 "$QEL_SCRATCH/services.log")" "zoom_get 85" "first service"
 expect_eq "$(tail -3 "$QEL_SCRATCH/services.log" | tr '\n' ,)" "service61 6160,text_mode,zoom_set 85," \
   "the quit's services"
@@ -53,7 +53,7 @@ grep -q '^zoom=85$' "$root/palmtop.ini" || fail "palmtop.ini does not hold zoom 
 expect_eq "$(settings_line 1)" "OWNER: Ann" "owner kept"
 expect_eq "$(settings_line 6)" 1 "selection kept"
 expect_eq "$(settings_line 8),$(settings_line 9),$(settings_line 13)" "0,0,1" \
-  "skipTopCard, pauseOnReturn, freshStart after the quit"
+  "skip_top_card, pause_on_return, fresh_start after the quit"
 
 # 3. A machine without the graphics service: the fatal line on a line of
 # its own after "Loading...", and 99 so that the loader stops.

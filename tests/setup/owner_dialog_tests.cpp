@@ -11,10 +11,10 @@ using testing::DialogFixture;
 struct OwnerFixture : DialogFixture {
   OwnerFixture() {
     launcher.settings.owner = "Old Owner";
-    launcher.settings.ownerTitle = "Old Street";
-    launcher.settings.ownerCompany = "555";
-    launcher.settings.topCardPath = "d:\\_sys\\topcard.pcx";
-    launcher.settings.showTopCard = 0;
+    launcher.settings.owner_title = "Old Street";
+    launcher.settings.owner_company = "555";
+    launcher.settings.top_card_path = "d:\\_sys\\topcard.pcx";
+    launcher.settings.show_top_card = 0;
   }
 };
 
@@ -32,10 +32,10 @@ TEST(OwnerDialogTest, AcceptCopiesTheFieldsAndWritesTheSettingsAtOnce) {
 
   const ShellSettings& s = f.launcher.settings;
   EXPECT_EQ(s.owner, "Ada Lovelace");
-  EXPECT_EQ(s.ownerTitle, "1 Palm Street");
-  EXPECT_EQ(s.ownerCompany, "555-0100");
-  EXPECT_EQ(s.topCardPath, "c:\\my.pcx");
-  EXPECT_EQ(s.showTopCard, 1);
+  EXPECT_EQ(s.owner_title, "1 Palm Street");
+  EXPECT_EQ(s.owner_company, "555-0100");
+  EXPECT_EQ(s.top_card_path, "c:\\my.pcx");
+  EXPECT_EQ(s.show_top_card, 1);
   EXPECT_EQ(f.SettingsFileText(), SettingsText(s));
   EXPECT_EQ(f.m.fake.screen.frame, f.before) << "screen and main labels given back";
   EXPECT_EQ(f.toolkit.labels(), kMainLabels);
@@ -43,7 +43,7 @@ TEST(OwnerDialogTest, AcceptCopiesTheFieldsAndWritesTheSettingsAtOnce) {
 
 TEST(OwnerDialogTest, AcceptWithoutChangesStillWritesTheFile) {
   OwnerFixture f;
-  f.launcher.settings.showTopCard = 1;
+  f.launcher.settings.show_top_card = 1;
   const ShellSettings unchanged = f.launcher.settings;
   f.Keys({key::kF10});
   RunOwnerDialog(f.launcher);
@@ -60,9 +60,9 @@ TEST(OwnerDialogTest, HotkeysReachTheirControls) {
   f.Keys({key::kF10});
   RunOwnerDialog(f.launcher);
   EXPECT_EQ(f.launcher.settings.owner, "Old Owner");
-  EXPECT_EQ(f.launcher.settings.ownerTitle, "Elm Road");
-  EXPECT_EQ(f.launcher.settings.ownerCompany, "777");
-  EXPECT_EQ(f.launcher.settings.showTopCard, 1);
+  EXPECT_EQ(f.launcher.settings.owner_title, "Elm Road");
+  EXPECT_EQ(f.launcher.settings.owner_company, "777");
+  EXPECT_EQ(f.launcher.settings.show_top_card, 1);
 }
 
 TEST(OwnerDialogTest, FieldsHoldTheirLimits) {
@@ -75,9 +75,9 @@ TEST(OwnerDialogTest, FieldsHoldTheirLimits) {
   f.Keys({key::kF10});
   RunOwnerDialog(f.launcher);
   EXPECT_EQ(f.launcher.settings.owner.size(), 32u);
-  EXPECT_EQ(f.launcher.settings.ownerTitle.size(), 36u);
-  EXPECT_EQ(f.launcher.settings.ownerCompany.size(), 31u);
-  EXPECT_EQ(f.launcher.settings.topCardPath.size(), 79u);
+  EXPECT_EQ(f.launcher.settings.owner_title.size(), 36u);
+  EXPECT_EQ(f.launcher.settings.owner_company.size(), 31u);
+  EXPECT_EQ(f.launcher.settings.top_card_path.size(), 79u);
 }
 
 TEST(OwnerDialogTest, CancelChangesNothingAndWritesNothing) {

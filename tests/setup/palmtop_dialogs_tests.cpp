@@ -26,7 +26,7 @@ TEST(IconDirectoryDialogTest, StoresTheTextWithAFinalBackslashAndSaves) {
     f.Type(c.typed);
     f.Keys({key::kF10});
     RunIconDirectoryDialog(f.launcher);
-    EXPECT_EQ(f.launcher.settings.iconDirectory, c.stored) << c.typed;
+    EXPECT_EQ(f.launcher.settings.icon_directory, c.stored) << c.typed;
     EXPECT_EQ(f.SettingsFileText(), SettingsText(f.launcher.settings)) << c.typed;
     EXPECT_EQ(f.m.fake.screen.frame, f.before) << c.typed;
     EXPECT_EQ(f.toolkit.labels(), kMainLabels);
@@ -38,8 +38,8 @@ TEST(IconDirectoryDialogTest, SeventyEightCharactersAndTheBackslashFillTheField)
   f.Type(std::string(90, 'd'));
   f.Keys({key::kF10});
   RunIconDirectoryDialog(f.launcher);
-  EXPECT_EQ(f.launcher.settings.iconDirectory, std::string(78, 'd') + "\\");
-  EXPECT_EQ(f.launcher.settings.iconDirectory.size(), kPathTextMax);
+  EXPECT_EQ(f.launcher.settings.icon_directory, std::string(78, 'd') + "\\");
+  EXPECT_EQ(f.launcher.settings.icon_directory.size(), kPathTextMax);
 }
 
 TEST(IconDirectoryDialogTest, CancelStoresAndWritesNothing) {
@@ -48,7 +48,7 @@ TEST(IconDirectoryDialogTest, CancelStoresAndWritesNothing) {
     f.Type("c:\\other");
     f.Keys({key::kEsc, cancel});  // the first Esc puts the text back
     RunIconDirectoryDialog(f.launcher);
-    EXPECT_EQ(f.launcher.settings.iconDirectory, kDefaultIconDirectory);
+    EXPECT_EQ(f.launcher.settings.icon_directory, kDefaultIconDirectory);
     EXPECT_FALSE(f.SettingsWritten());
     EXPECT_EQ(f.m.fake.screen.frame, f.before);
   }

@@ -43,15 +43,15 @@ struct TopCardFixture {
 
   TopCardFixture() {
     m.fake.dos.SetFile(kDefaultTopCardPath, EncodePcx(BlackPicture()));
-    launcher.settings.showTopCard = 1;
+    launcher.settings.show_top_card = 1;
   }
 };
 
 TEST(LoadTopCardTest, ReadsOnlyWithShowTopCardAndFallsBackToTheDefault) {
   struct Case {
     const char* what;
-    uint16_t showTopCard;
-    const char* topCardPath;
+    uint16_t show_top_card;
+    const char* top_card_path;
     bool own_file;
     bool default_file;
     bool loaded;
@@ -74,12 +74,12 @@ TEST(LoadTopCardTest, ReadsOnlyWithShowTopCardAndFallsBackToTheDefault) {
       f.m.fake.dos.SetFile("c:\\mine.pcx", EncodePcx(small));
       f.m.fake.dos.SetFile("c:\\bad.pcx", std::vector<uint8_t>(40, 0));
     }
-    f.launcher.settings.showTopCard = c.showTopCard;
-    f.launcher.settings.topCardPath = c.topCardPath;
+    f.launcher.settings.show_top_card = c.show_top_card;
+    f.launcher.settings.top_card_path = c.top_card_path;
     LoadTopCard(f.launcher);
-    ASSERT_EQ(f.launcher.topCard.has_value(), c.loaded) << c.what;
+    ASSERT_EQ(f.launcher.top_card.has_value(), c.loaded) << c.what;
     if (c.loaded) {
-      EXPECT_EQ(GetU16(f.launcher.topCard->bytes(), image::kWidthOffset), c.width) << c.what;
+      EXPECT_EQ(GetU16(f.launcher.top_card->bytes(), image::kWidthOffset), c.width) << c.what;
     }
     EXPECT_EQ(f.m.fake.memory.UsedBytes() > 0, c.loaded) << c.what;
   }
@@ -88,8 +88,8 @@ TEST(LoadTopCardTest, ReadsOnlyWithShowTopCardAndFallsBackToTheDefault) {
 TEST(ShowTopCardTest, PictureAndOwnerLinesUntilAKeyThenTheMainFurniture) {
   TopCardFixture f;
   f.launcher.settings.owner = "Ada Owner";
-  f.launcher.settings.ownerTitle = "1 Palm Street";
-  f.launcher.settings.ownerCompany = "555-0100";
+  f.launcher.settings.owner_title = "1 Palm Street";
+  f.launcher.settings.owner_company = "555-0100";
   LoadTopCard(f.launcher);
   f.m.fake.screen.frame.bits.fill(0x55);  // something to be replaced
   f.m.keyboard.keys = {key::kF1};
@@ -116,8 +116,8 @@ TEST(ShowTopCardTest, PictureAndOwnerLinesUntilAKeyThenTheMainFurniture) {
 TEST(ShowTopCardTest, NothingWhenSwitchedOffAndOnlyClearsSkip) {
   struct Case {
     const char* what;
-    uint16_t showTopCard;
-    uint16_t skipTopCard;
+    uint16_t show_top_card;
+    uint16_t skip_top_card;
     uint16_t skip_after;
   };
   const Case cases[] = {
@@ -128,21 +128,21 @@ TEST(ShowTopCardTest, NothingWhenSwitchedOffAndOnlyClearsSkip) {
   for (const Case& c : cases) {
     TopCardFixture f;
     LoadTopCard(f.launcher);
-    f.launcher.settings.showTopCard = c.showTopCard;
-    f.launcher.settings.skipTopCard = c.skipTopCard;
+    f.launcher.settings.show_top_card = c.show_top_card;
+    f.launcher.settings.skip_top_card = c.skip_top_card;
     f.m.fake.screen.frame.bits.fill(0x33);
     const Framebuffer before = f.m.fake.screen.frame;
     ShowTopCard(f.launcher);
     EXPECT_EQ(f.m.fake.screen.frame, before) << c.what;
     EXPECT_TRUE(f.m.keyboard.snapshots.empty()) << c.what << ": no key read";
-    EXPECT_EQ(f.launcher.settings.skipTopCard, c.skip_after) << c.what;
+    EXPECT_EQ(f.launcher.settings.skip_top_card, c.skip_after) << c.what;
   }
 }
 
 TEST(ShowTopCardTest, SkippedAtStartShownOnTheNextCall) {
   TopCardFixture f;
   LoadTopCard(f.launcher);
-  f.launcher.settings.skipTopCard = 1;
+  f.launcher.settings.skip_top_card = 1;
   ShowTopCard(f.launcher);
   EXPECT_TRUE(f.m.keyboard.snapshots.empty());
   ShowTopCard(f.launcher);  // F8 in the same run
@@ -158,12 +158,12 @@ TEST(ShowTopCardTest, NoPictureClearsAndRedrawsWithoutWaiting) {
 }
 
 // Start-up: the card is shown on a fresh start, skipped once after a launch
-// (which leaves `skipTopCard` 0 in memory), and never with it switched off.
+// (which leaves `skip_top_card` 0 in memory), and never with it switched off.
 TEST(StartUpTopCardTest, ShownAtStartUnlessJustBackFromALaunch) {
   struct Case {
     const char* what;
-    uint16_t showTopCard;
-    uint16_t skipTopCard;
+    uint16_t show_top_card;
+    uint16_t skip_top_card;
     bool shown;
   };
   const Case cases[] = {
@@ -175,9 +175,9 @@ TEST(StartUpTopCardTest, ShownAtStartUnlessJustBackFromALaunch) {
     TopCardFixture f;
     ShellSettings stored;
     stored.owner = "Ada Owner";
-    stored.showTopCard = c.showTopCard;
-    stored.skipTopCard = c.skipTopCard;
-    stored.freshStart = 0;
+    stored.show_top_card = c.show_top_card;
+    stored.skip_top_card = c.skip_top_card;
+    stored.fresh_start = 0;
     f.m.fake.dos.AddDirectory("c:\\_dat");
     f.m.fake.dos.SetFile(kSettingsPath, SettingsText(stored));
     StartUp(f.launcher);
@@ -185,8 +185,8 @@ TEST(StartUpTopCardTest, ShownAtStartUnlessJustBackFromALaunch) {
     if (c.shown) {
       EXPECT_TRUE(TextAt(f.m.keyboard.snapshots[0], 152, 75, "Ada Owner"));
     }
-    EXPECT_EQ(f.launcher.topCard.has_value(), c.showTopCard == 1) << c.what;
-    EXPECT_EQ(f.launcher.settings.skipTopCard, 0) << c.what;
+    EXPECT_EQ(f.launcher.top_card.has_value(), c.show_top_card == 1) << c.what;
+    EXPECT_EQ(f.launcher.settings.skip_top_card, 0) << c.what;
   }
 }
 

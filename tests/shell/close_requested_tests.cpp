@@ -38,7 +38,7 @@ TEST(CloseRequested, QuitsCleanlyFromTheMainScreen) {
     EXPECT_EQ(last, (std::vector<std::string>{"service61 6160", "text_mode", "zoom_set 81"}));
     EXPECT_FALSE(fake.screen.graphics);
     const std::string settings = fake.dos.FileText("c:\\_dat\\applst.env");
-    EXPECT_TRUE(settings.ends_with("\r\n129\r\n1\r\n")) << settings;  // savedZoom, freshStart
+    EXPECT_TRUE(settings.ends_with("\r\n129\r\n1\r\n")) << settings;  // saved_zoom, fresh_start
     EXPECT_TRUE(fake.console.out.ends_with("\nQEL has ended.\n"));
   }
 }

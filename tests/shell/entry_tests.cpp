@@ -89,7 +89,7 @@ TEST_P(ListChoice, ReadsTheListTheCommandLineNames) {
   fake.dos.SetFile("c:\\other\\l.dat", ListFile(2));
   Toolkit toolkit(fake.machine);
   Launcher launcher(toolkit);
-  launcher.listPath = ListPathFrom(GetParam().args);
+  launcher.list_path = ListPathFrom(GetParam().args);
   StartUp(launcher);
   EXPECT_EQ(launcher.list.count, GetParam().count);
 }
@@ -163,7 +163,7 @@ TEST_F(EntryTest, ResumeShowsThePausePromptAndKeepsThePlace) {
   EXPECT_EQ(fake.dos.FileText(kSettings),
             SettingsFile("26\r\n8\r\n1\r\n1\r\n0\r\n1\r\n133\r\n0\r\n"));
   EXPECT_EQ(launcher.settings.selection, 26);
-  EXPECT_EQ(launcher.settings.firstVisible, 8);
+  EXPECT_EQ(launcher.settings.first_visible, 8);
 
   EXPECT_EQ(QuitQel(launcher), 99);
   EXPECT_EQ(fake.palmtop.log.back(), "zoom_set 85");
@@ -177,7 +177,7 @@ TEST_F(EntryTest, SecondRunReadsTheSettingsTheFirstWrote) {
   fake.palmtop.zoom_number = 0x03;
   fake.palmtop.log.clear();
   EXPECT_EQ(Run({"qel", "~"}), 99);
-  // The quit left freshStart 1, so the second run records the zoom anew.
+  // The quit left fresh_start 1, so the second run records the zoom anew.
   EXPECT_EQ(fake.palmtop.log.front(), "zoom_get 03");
   EXPECT_EQ(fake.palmtop.log.back(), "zoom_set 03");
 }
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Bits, PalmtopReset,
 struct SelectionCase {
   const char* numbers;
   int count;
-  int selection, firstVisible;
+  int selection, first_visible;
 };
 
 class StartSelection : public EntryTest, public ::testing::WithParamInterface<SelectionCase> {};
@@ -224,7 +224,7 @@ TEST_P(StartSelection, IsInRangeBeforeTheGrid) {
   Launcher launcher(toolkit);
   StartUp(launcher);
   EXPECT_EQ(launcher.settings.selection, GetParam().selection);
-  EXPECT_EQ(launcher.settings.firstVisible, GetParam().firstVisible);
+  EXPECT_EQ(launcher.settings.first_visible, GetParam().first_visible);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, StartSelection,

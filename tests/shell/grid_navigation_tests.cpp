@@ -8,12 +8,12 @@ namespace {
 struct MoveCase {
   const char* what;
   int count;
-  int firstVisible;
+  int first_visible;
   int selection;
   GridMove move;
-  int wantFirstVisible;
-  int wantSelection;
-  bool wantRedraw;
+  int want_first_visible;
+  int want_selection;
+  bool want_redraw;
 };
 
 const MoveCase kMoveCases[] = {
@@ -44,20 +44,20 @@ const MoveCase kMoveCases[] = {
 TEST(GridNavigationTest, MovesFollowTheRules) {
   for (const MoveCase& c : kMoveCases) {
     ShellSettings settings;
-    settings.firstVisible = static_cast<int16_t>(c.firstVisible);
+    settings.first_visible = static_cast<int16_t>(c.first_visible);
     settings.selection = static_cast<int16_t>(c.selection);
     const bool redraw = MoveOnGrid(settings, c.count, c.move);
-    EXPECT_EQ(settings.firstVisible, c.wantFirstVisible) << c.what;
-    EXPECT_EQ(settings.selection, c.wantSelection) << c.what;
-    EXPECT_EQ(redraw, c.wantRedraw) << c.what;
+    EXPECT_EQ(settings.first_visible, c.want_first_visible) << c.what;
+    EXPECT_EQ(settings.selection, c.want_selection) << c.what;
+    EXPECT_EQ(redraw, c.want_redraw) << c.what;
   }
 }
 
 struct ScrollCase {
   const char* what;
-  int firstVisible;
+  int first_visible;
   int selection;
-  int wantFirstVisible;
+  int want_first_visible;
 };
 
 const ScrollCase kScrollCases[] = {
@@ -74,10 +74,10 @@ const ScrollCase kScrollCases[] = {
 TEST(GridNavigationTest, ScrollBringsTheSelectionOnThePage) {
   for (const ScrollCase& c : kScrollCases) {
     ShellSettings settings;
-    settings.firstVisible = static_cast<int16_t>(c.firstVisible);
+    settings.first_visible = static_cast<int16_t>(c.first_visible);
     settings.selection = static_cast<int16_t>(c.selection);
-    EXPECT_EQ(ScrollToSelection(settings), c.wantFirstVisible != c.firstVisible) << c.what;
-    EXPECT_EQ(settings.firstVisible, c.wantFirstVisible) << c.what;
+    EXPECT_EQ(ScrollToSelection(settings), c.want_first_visible != c.first_visible) << c.what;
+    EXPECT_EQ(settings.first_visible, c.want_first_visible) << c.what;
     EXPECT_EQ(settings.selection, c.selection) << c.what;
   }
 }

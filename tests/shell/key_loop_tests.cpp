@@ -40,11 +40,11 @@ TEST(ReduceKey, KeepsTheCharacterOrTheWholeCode) {
 struct NavigationCase {
   const char* what;
   int count;
-  int firstVisible;
+  int first_visible;
   int selection;
   std::vector<KeyCode> keys;
-  int wantFirstVisible;
-  int wantSelection;
+  int want_first_visible;
+  int want_selection;
 };
 
 const NavigationCase kNavigationCases[] = {
@@ -70,11 +70,11 @@ TEST_F(KeyLoopTest, NavigationKeysMoveSelectionAndPage) {
   for (const NavigationCase& c : kNavigationCases) {
     ResetList();
     AddApps(c.count);
-    Place(c.firstVisible, c.selection);
+    Place(c.first_visible, c.selection);
     fake.keys.keys.assign(c.keys.begin(), c.keys.end());
     EXPECT_EQ(RunLoop(), kLoopQuit) << c.what;
-    EXPECT_EQ(launcher.settings.firstVisible, c.wantFirstVisible) << c.what;
-    EXPECT_EQ(launcher.settings.selection, c.wantSelection) << c.what;
+    EXPECT_EQ(launcher.settings.first_visible, c.want_first_visible) << c.what;
+    EXPECT_EQ(launcher.settings.selection, c.want_selection) << c.what;
     EXPECT_TRUE(fake.dos.exec_calls.empty()) << c.what;
   }
 }
@@ -135,7 +135,7 @@ TEST_F(KeyLoopTest, F7NeedsTwoApplications) {
   AddApps(1);
   fake.keys.Push(key::kF7);
   RunLoop();
-  EXPECT_FALSE(launcher.moveMode);
+  EXPECT_FALSE(launcher.move_mode);
   EXPECT_EQ(toolkit.labels(), kMainLabels);
 }
 
@@ -153,13 +153,13 @@ TEST(KeyLoopMoveMode, ShowsTheConfirmLabelsAndInvertsTheTargetCell) {
   fake.keys.Push({key::kF7, key::kRight, key::kRight});
   // The queue's endless Esc then cancels the move, and a second one quits.
   RunKeyLoop(launcher);
-  EXPECT_EQ(launcher.moveSource, 1);
+  EXPECT_EQ(launcher.move_source, 1);
   EXPECT_EQ(launcher.settings.selection, 3);
   EXPECT_EQ(spy.labels_seen, (std::vector<LabelSet>{kMainLabels, kConfirmLabels, kConfirmLabels,
                                                     kConfirmLabels, kMainLabels}));
   // In move mode the whole target cell is inverted while the loop waits.
   EXPECT_EQ(spy.cell_middle_inked, (std::vector<bool>{false, true, true, true, false}));
-  EXPECT_FALSE(launcher.moveMode);
+  EXPECT_FALSE(launcher.move_mode);
 }
 
 TEST_F(KeyLoopTest, EscInMoveModeCancelsWithoutQuitting) {
@@ -167,7 +167,7 @@ TEST_F(KeyLoopTest, EscInMoveModeCancelsWithoutQuitting) {
   fake.keys.Push({key::kF7, key::kRight, key::kEsc, key::kRight, key::kRight});
   EXPECT_EQ(RunLoop(), kLoopQuit);
   EXPECT_EQ(launcher.settings.selection, 3);  // the Rights after the Esc were read
-  EXPECT_FALSE(launcher.moveMode);
+  EXPECT_FALSE(launcher.move_mode);
   EXPECT_EQ(toolkit.labels(), kMainLabels);
 }
 
@@ -177,9 +177,9 @@ TEST_F(KeyLoopTest, F9InMoveModeCancelsInsteadOfPaging) {
   fake.keys.Push({key::kF7, key::kF9});
   fake.keys.Push(key::kF8);  // keep the queue from quitting before we look
   RunLoop();
-  EXPECT_EQ(launcher.settings.firstVisible, 24);
+  EXPECT_EQ(launcher.settings.first_visible, 24);
   EXPECT_EQ(launcher.settings.selection, 26);
-  EXPECT_FALSE(launcher.moveMode);
+  EXPECT_FALSE(launcher.move_mode);
 }
 
 TEST_F(KeyLoopTest, NavigationAndPagingWorkInMoveMode) {
@@ -188,10 +188,10 @@ TEST_F(KeyLoopTest, NavigationAndPagingWorkInMoveMode) {
   fake.keys.Push(key::kF10);
   RunLoop();
   // PgDn to 24, then Left to 23 scrolls back one row.
-  EXPECT_EQ(launcher.settings.firstVisible, 16);
+  EXPECT_EQ(launcher.settings.first_visible, 16);
   EXPECT_EQ(launcher.settings.selection, 23);
-  EXPECT_EQ(launcher.moveSource, 0);
-  EXPECT_FALSE(launcher.moveMode);
+  EXPECT_EQ(launcher.move_source, 0);
+  EXPECT_FALSE(launcher.move_mode);
   EXPECT_EQ(toolkit.labels(), kMainLabels);
 }
 
@@ -199,7 +199,7 @@ TEST_F(KeyLoopTest, EnterEndsMoveModeWithoutLaunching) {
   AddApps(3);
   fake.keys.Push({key::kF7, key::kRight, key::kEnter});
   RunLoop();
-  EXPECT_FALSE(launcher.moveMode);
+  EXPECT_FALSE(launcher.move_mode);
   EXPECT_TRUE(fake.dos.exec_calls.empty());
   EXPECT_EQ(toolkit.labels(), kMainLabels);
 }
@@ -212,7 +212,7 @@ TEST_F(KeyLoopTest, LaunchKeysAndLettersAreDroppedInMoveMode) {
   fake.keys.Push(key::kEsc);
   EXPECT_EQ(RunLoop(), kLoopQuit);
   EXPECT_TRUE(fake.dos.exec_calls.empty());
-  EXPECT_FALSE(launcher.letterLaunch);
+  EXPECT_FALSE(launcher.letter_launch);
   EXPECT_EQ(launcher.settings.selection, 0);
 }
 
@@ -231,10 +231,10 @@ TEST_F(KeyLoopTest, EnterAndF5LaunchTheSelection) {
 struct HotkeyCase {
   const char* what;
   int count;
-  int firstVisible;
+  int first_visible;
   KeyCode key;
-  int wantSelection;
-  bool wantLaunch;
+  int want_selection;
+  bool want_launch;
 };
 
 const HotkeyCase kHotkeyCases[] = {
@@ -257,13 +257,13 @@ TEST_F(KeyLoopTest, HotkeyRowsAddressTheCellsOfThePage) {
     fake.dos.exec_calls.clear();
     ResetList();
     AddApps(c.count);
-    Place(c.firstVisible, c.firstVisible);
+    Place(c.first_visible, c.first_visible);
     fake.keys.keys = {c.key};
-    EXPECT_EQ(RunLoop(), c.wantLaunch ? 0 : kLoopQuit) << c.what;
-    EXPECT_EQ(launcher.settings.selection, c.wantSelection) << c.what;
-    if (c.wantLaunch) {
+    EXPECT_EQ(RunLoop(), c.want_launch ? 0 : kLoopQuit) << c.what;
+    EXPECT_EQ(launcher.settings.selection, c.want_selection) << c.what;
+    if (c.want_launch) {
       EXPECT_EQ(ExecPaths(), std::vector<std::string>{"c:\\apps\\app" +
-                                                      std::to_string(c.wantSelection) + ".exe"})
+                                                      std::to_string(c.want_selection) + ".exe"})
           << c.what;
     } else {
       EXPECT_TRUE(fake.dos.exec_calls.empty()) << c.what;
@@ -275,14 +275,14 @@ TEST_F(KeyLoopTest, ALetterLaunchesItsApplicationWithoutSavingSettings) {
   for (char letter : {'m', 'M'}) {
     fake.dos.exec_calls.clear();
     ResetList();
-    launcher.letterLaunch = false;
+    launcher.letter_launch = false;
     AddApps(3);
     Add("Ch&mod", "c:\\bin\\chmod.exe");
     fake.keys.keys = {key::OfChar(letter)};
     EXPECT_EQ(RunLoop(), 0) << letter;
     EXPECT_EQ(ExecPaths(), std::vector<std::string>{"c:\\bin\\chmod.exe"}) << letter;
     EXPECT_EQ(launcher.settings.selection, 3) << letter;
-    EXPECT_TRUE(launcher.letterLaunch);
+    EXPECT_TRUE(launcher.letter_launch);
     EXPECT_FALSE(fake.dos.HasFile("c:\\_dat\\applst.env"));
   }
 }
@@ -293,20 +293,20 @@ TEST_F(KeyLoopTest, LettersWithoutOwnerAndDigitsDoNothing) {
   fake.keys.Push({key::OfChar('q'), key::OfChar('1'), key::OfChar('['), key::OfChar('{')});
   EXPECT_EQ(RunLoop(), kLoopQuit);
   EXPECT_TRUE(fake.dos.exec_calls.empty());
-  EXPECT_FALSE(launcher.letterLaunch);
+  EXPECT_FALSE(launcher.letter_launch);
 }
 
 TEST_F(KeyLoopTest, ZoomKeyAndCtrlOToggleTheNameFontAndSave) {
   AddApps(2);
   for (KeyCode toggle : {key::kZoom, KeyCode{0x180F}}) {
     fake.dos.Delete("c:\\_dat\\applst.env");
-    launcher.settings.smallNames = 1;
+    launcher.settings.small_names = 1;
     fake.keys.keys = {toggle};
     RunLoop();
-    EXPECT_EQ(launcher.settings.smallNames, 0);
+    EXPECT_EQ(launcher.settings.small_names, 0);
     ShellSettings saved;
     LoadSettings(fake.dos, saved);
-    EXPECT_EQ(saved.smallNames, 0);
+    EXPECT_EQ(saved.small_names, 0);
     EXPECT_TRUE(fake.dos.HasFile("c:\\_dat\\applst.env"));
   }
 }
@@ -318,7 +318,7 @@ TEST_F(KeyLoopTest, TheNameFontToggleWorksInMoveModeAndRedraws) {
   fake.keys.Push({key::kF7, key::kZoom});
   fake.keys.Push(key::kF8);
   RunLoop();
-  EXPECT_EQ(launcher.settings.smallNames, 0);
+  EXPECT_EQ(launcher.settings.small_names, 0);
   // The names are drawn again in the 10 x 11 font: its first line starts at x0 + 5.
   bool ink = false;
   for (int y = 11 + 35; y < 11 + 46; ++y)
@@ -330,7 +330,7 @@ TEST_F(KeyLoopTest, AnEmptyListLaunchesAndMovesNothing) {
   fake.keys.Push({key::kEnter, key::kF5, key::kF6, key::kF7, key::kF4, key::kDel, 0x1211});
   EXPECT_EQ(RunLoop(), kLoopQuit);
   EXPECT_TRUE(fake.dos.exec_calls.empty());
-  EXPECT_FALSE(launcher.moveMode);
+  EXPECT_FALSE(launcher.move_mode);
   EXPECT_EQ(launcher.settings.selection, 0);
   EXPECT_EQ(fake.keys.reads, 8);
 }
@@ -378,7 +378,7 @@ TEST_F(KeyLoopMenuTest, ChangeFontSizeActsAsTheZoomKey) {
   AddApps(2);
   Press(Menu("uc"));
   RunLoop();
-  EXPECT_EQ(launcher.settings.smallNames, 0);
+  EXPECT_EQ(launcher.settings.small_names, 0);
   EXPECT_NE(fake.dos.FileText("c:\\_dat\\applst.env").find("\r\n0\r\n3\r\n"), std::string::npos);
 }
 
@@ -398,8 +398,8 @@ TEST_F(KeyLoopMenuTest, ChangeIconOrderEntersMoveModeAndQuitOnlyCancelsIt) {
   Press({key::kRight});
   Press(Menu("ao"));  // outside move mode again: launches
   EXPECT_EQ(RunLoop(), 0);
-  EXPECT_EQ(launcher.moveSource, 0);
-  EXPECT_FALSE(launcher.moveMode);
+  EXPECT_EQ(launcher.move_source, 0);
+  EXPECT_FALSE(launcher.move_mode);
   EXPECT_EQ(ExecPaths(), std::vector<std::string>{"c:\\apps\\app2.exe"});
 }
 
@@ -410,7 +410,7 @@ TEST_F(KeyLoopMenuTest, InMoveModeMenuCommandsOfTheLaunchRowAreDropped) {
   Press(Menu("uc"));
   EXPECT_EQ(RunLoop(), kLoopQuit);
   EXPECT_TRUE(fake.dos.exec_calls.empty());
-  EXPECT_EQ(launcher.settings.smallNames, 0);
+  EXPECT_EQ(launcher.settings.small_names, 0);
   EXPECT_EQ(fake.keys.reads_after_end, 2);  // one Esc cancels the move, one quits
 }
 
@@ -436,7 +436,7 @@ TEST_F(KeyLoopTest, InformationWindowsTakeTheNextKey) {
     fake.keys.Push(key::kF7);
     fake.keys.reads_after_end = 0;
     EXPECT_EQ(RunLoop(), kLoopQuit) << opener[0];
-    EXPECT_FALSE(launcher.moveMode) << opener[0];
+    EXPECT_FALSE(launcher.move_mode) << opener[0];
     EXPECT_EQ(fake.keys.reads_after_end, 1) << opener[0];
   }
 }
@@ -445,15 +445,15 @@ TEST_F(KeyLoopTest, F8ShowsTheTopCardAndDrawsTheGridAgain) {
   AddApps(2);
   DrawGrid(launcher);
   const Framebuffer grid = fake.screen.frame;
-  launcher.settings.showTopCard = 1;
+  launcher.settings.show_top_card = 1;
   std::optional<HeapBlock> picture = fake.memory.Allocate(8 + 80 * 200);
   ASSERT_TRUE(picture);
   const uint8_t header[] = {1, 0, 1, 0, 0x80, 2, 200, 0};
   std::copy(std::begin(header), std::end(header), picture->bytes().begin());
-  launcher.topCard = std::move(picture);
+  launcher.top_card = std::move(picture);
   fake.keys.Push({key::kF8, key::kF7});  // the F7 closes the card
   EXPECT_EQ(RunLoop(), kLoopQuit);
-  EXPECT_FALSE(launcher.moveMode);
+  EXPECT_FALSE(launcher.move_mode);
   EXPECT_EQ(fake.keys.reads_after_end, 1);
   for (int y = 11; y < 188; ++y) {
     for (int x = 0; x < Framebuffer::kWidth; ++x) {

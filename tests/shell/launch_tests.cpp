@@ -17,12 +17,12 @@ constexpr const char* kSettingsPath = "c:\\_dat\\applst.env";
 
 class LaunchTest : public testing::LauncherTest {
  protected:
-  int Launch(int mode = kLaunchAsSet) {
+  int Launch(LaunchMode mode = LaunchMode::kAsSet) {
     return Catching([&] { LaunchApplication(launcher, mode); });
   }
   AppRecord& AddEditor(std::string_view tail = "") {
     AppRecord& app = Add("Editor", "c:\\apps\\edit\\edit.exe");
-    app.setTail(tail);
+    app.set_tail(tail);
     return app;
   }
 };
@@ -117,11 +117,11 @@ TEST_F(LaunchTest, SetsUpThePalmtopInOrder) {
     fake.palmtop.log.clear();
     fake.palmtop.display_bits = 0x02;
     AppRecord& app = AddEditor();
-    app.setOption(record::kZoom, c.zoom);
-    app.setOption(record::kMono, c.mono);
-    app.setOption(record::kDither, c.dither);
-    app.setOption(record::kInvert, c.invert);
-    app.setOption(record::kSerialPort, c.serial);
+    app.set_option(record::kZoom, c.zoom);
+    app.set_option(record::kMono, c.mono);
+    app.set_option(record::kDither, c.dither);
+    app.set_option(record::kInvert, c.invert);
+    app.set_option(record::kSerialPort, c.serial);
     EXPECT_EQ(Launch(), 0) << c.what;
     EXPECT_EQ(fake.palmtop.log, c.want) << c.what;
   }
@@ -131,36 +131,36 @@ TEST_F(LaunchTest, RecordsTheLaunchInTheSettingsFile) {
   for (uint8_t pause : {uint8_t{'W'}, uint8_t{'R'}}) {
     ResetList();
     AddApps(30);
-    AddEditor().setOption(record::kPause, pause);
+    AddEditor().set_option(record::kPause, pause);
     Place(24, 30);
-    launcher.settings.smallNames = 0;
+    launcher.settings.small_names = 0;
     EXPECT_EQ(Launch(), 0);
     ShellSettings saved;
-    saved.freshStart = 7;
+    saved.fresh_start = 7;
     LoadSettings(fake.dos, saved);
     EXPECT_EQ(saved.selection, 30);
-    EXPECT_EQ(saved.firstVisible, 24);
-    EXPECT_EQ(saved.skipTopCard, 1);
-    EXPECT_EQ(saved.pauseOnReturn, pause == 'W' ? 1 : 0);
-    EXPECT_EQ(saved.smallNames, 0);
-    EXPECT_EQ(saved.freshStart, 0);
+    EXPECT_EQ(saved.first_visible, 24);
+    EXPECT_EQ(saved.skip_top_card, 1);
+    EXPECT_EQ(saved.pause_on_return, pause == 'W' ? 1 : 0);
+    EXPECT_EQ(saved.small_names, 0);
+    EXPECT_EQ(saved.fresh_start, 0);
   }
 }
 
 TEST_F(LaunchTest, ALetterLaunchLeavesTheSettingsFileAsItWas) {
-  AddEditor().setOption(record::kPause, 'W');
-  launcher.letterLaunch = true;
+  AddEditor().set_option(record::kPause, 'W');
+  launcher.letter_launch = true;
   SaveSettings(launcher);
   const std::string before = fake.dos.FileText(kSettingsPath);
   EXPECT_EQ(Launch(), 0);
   EXPECT_EQ(fake.dos.FileText(kSettingsPath), before);
-  EXPECT_EQ(launcher.settings.pauseOnReturn, 1);
-  EXPECT_EQ(launcher.settings.skipTopCard, 1);
+  EXPECT_EQ(launcher.settings.pause_on_return, 1);
+  EXPECT_EQ(launcher.settings.skip_top_card, 1);
 }
 
 TEST_F(LaunchTest, AMissingInterpreterIsFatalWithTheSerialPortOff) {
   fake.dos.Delete(testing::kInterpreter);
-  AddEditor().setOption(record::kSerialPort, 1);
+  AddEditor().set_option(record::kSerialPort, 1);
   EXPECT_EQ(Launch(), 99);
   ASSERT_EQ(fake.dos.exec_calls.size(), 1u);
   EXPECT_EQ(fake.console.err, "Fatal error: \a\nCould not load COMMAND.COM, QEL quits.\n\n");
@@ -171,7 +171,7 @@ TEST_F(LaunchTest, AMissingInterpreterIsFatalWithTheSerialPortOff) {
 
 TEST_F(LaunchTest, ATooLongCommandTailIsRefusedBeforeAnythingChanges) {
   AppRecord& app = AddEditor(std::string(39, 't'));
-  app.setPath("c:\\" + std::string(36, 'p'));  // 39 characters
+  app.set_path("c:\\" + std::string(36, 'p'));  // 39 characters
   // " /c " + 39 + " " + 39 = 83: fits.
   EXPECT_EQ(Launch(), 0);
   // With 120 characters of new arguments it would be 164: refused.
@@ -243,8 +243,8 @@ TEST_F(LaunchTest, TheHelpTipShowsWhenHelpIsOnAndTheTextLongerThanOne) {
     fake.keys.reads = 0;
     fake.keys.keys = {key::kEnter};
     AppRecord& app = AddEditor();
-    app.setOption(record::kHelpEnabled, c.help);
-    app.setHelpText(c.text);
+    app.set_option(record::kHelpEnabled, c.help);
+    app.set_help_text(c.text);
     EXPECT_EQ(Launch(), 0) << c.text;
     EXPECT_EQ(fake.keys.reads, c.want_reads) << c.text;
   }
@@ -253,8 +253,8 @@ TEST_F(LaunchTest, TheHelpTipShowsWhenHelpIsOnAndTheTextLongerThanOne) {
 TEST_F(LaunchTest, TheTipBoxShowsTheTwoLinesAndGivesTheScreenBack) {
   // A keyboard that compares the screen with the main screen while the tip waits.
   AppRecord& app = AddEditor();
-  app.setOption(record::kHelpEnabled, 1);
-  app.setHelpText(std::string(45, 'h'));
+  app.set_option(record::kHelpEnabled, 1);
+  app.set_help_text(std::string(45, 'h'));
   fake.screen.frame.Clear();
   const Framebuffer before = fake.screen.frame;
   int changed_while_open = 0;
@@ -272,7 +272,7 @@ TEST_F(LaunchTest, TheTipBoxShowsTheTwoLinesAndGivesTheScreenBack) {
   Toolkit spied_toolkit(machine);
   Launcher spied(spied_toolkit);
   spied.list = std::move(launcher.list);
-  EXPECT_EQ(Catching([&] { LaunchApplication(spied, kLaunchAsSet); }), 0);
+  EXPECT_EQ(Catching([&] { LaunchApplication(spied, LaunchMode::kAsSet); }), 0);
   EXPECT_GT(changed_while_open, 0);
   // The launch went on after the box closed; it restored the screen first.
   EXPECT_EQ(fake.dos.exec_calls.size(), 1u);
@@ -293,7 +293,7 @@ class ArgumentsTest : public LaunchTest {
     fake.dos.SetFile("c:\\zz.txt", "z");
   }
   // The arguments the interpreter got, or "(no launch)".
-  std::string LaunchedWith(int mode = kLaunchAskArguments) {
+  std::string LaunchedWith(LaunchMode mode = LaunchMode::kAskArguments) {
     fake.dos.exec_calls.clear();
     const int code = Launch(mode);
     if (fake.dos.exec_calls.empty()) return "(no launch)";
@@ -359,16 +359,16 @@ TEST_F(ArgumentsTest, TheDialogShowsTheBrowseLabelsWhileItRuns) {
     seen = spied_toolkit.labels();
     return key::kF9;
   };
-  Catching([&] { LaunchApplication(spied, kLaunchAskArguments); });
+  Catching([&] { LaunchApplication(spied, LaunchMode::kAskArguments); });
   EXPECT_EQ(seen, kBrowseLabels);
   EXPECT_EQ(spied_toolkit.labels(), kMainLabels);
 }
 
 TEST_F(ArgumentsTest, AskOptionOpensTheDialogForAPlainLaunch) {
-  launcher.list.at(0).setOption(record::kAskArguments, 'D');
+  launcher.list.at(0).set_option(record::kAskArguments, 'D');
   Type("asked");
   Keys({key::kF10});
-  EXPECT_EQ(LaunchedWith(kLaunchAsSet), "asked");
+  EXPECT_EQ(LaunchedWith(LaunchMode::kAsSet), "asked");
 }
 
 TEST_F(ArgumentsTest, F8AppendsABlankAndTheChosenFile) {
@@ -401,7 +401,7 @@ TEST_F(ArgumentsTest, TheFieldKeepsAtMost120Characters) {
 }
 
 TEST_F(ArgumentsTest, ACommandLineOver126CharactersIsRefusedWithANotice) {
-  launcher.list.at(0).setPath("c:\\x.exe");
+  launcher.list.at(0).set_path("c:\\x.exe");
   // " /c c:\x.exe " is 13 characters: 113 more make 126, which DOS takes.
   Type(std::string(113, 'a'));
   Keys({key::kF10});

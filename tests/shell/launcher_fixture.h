@@ -47,8 +47,8 @@ class LauncherTest : public ::testing::Test {
     RebuildLetterTable(launcher);
     return app;
   }
-  void Place(int firstVisible, int selection) {
-    launcher.settings.firstVisible = static_cast<int16_t>(firstVisible);
+  void Place(int first_visible, int selection) {
+    launcher.settings.first_visible = static_cast<int16_t>(first_visible);
     launcher.settings.selection = static_cast<int16_t>(selection);
   }
 

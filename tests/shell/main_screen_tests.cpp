@@ -103,7 +103,7 @@ TEST_F(MainScreenTest, IconsStandAt78cPlus26And59rPlus13) {
     AppRecord& app = Add("");
     const IconImage solid = SolidIcon();
     std::copy(solid.begin(), solid.end(), app.icon().begin());
-    app.setOption(record::kHasIcon, 1);
+    app.set_option(record::kHasIcon, 1);
   }
   DrawGrid(launcher);
   for (int r = 0; r < 3; ++r) {
@@ -137,7 +137,7 @@ TEST_F(MainScreenTest, NoIconOfItsOwnDrawsTheDefaultIconNotTheStoredBytes) {
 // border, nothing else, and gone after the second toggle.
 TEST_F(MainScreenTest, SelectionFrameInEachColumnAndRowAndRemovedExactly) {
   for (int first : {0, 8, 96}) {
-    launcher.settings.firstVisible = static_cast<int16_t>(first);
+    launcher.settings.first_visible = static_cast<int16_t>(first);
     for (int cell = 0; cell < 24; ++cell) {
       launcher.settings.selection = static_cast<int16_t>(first + cell);
       const int x0 = X0(cell % 8), y0 = Y0(cell / 8), x1 = x0 + 77, y1 = y0 + 58;
@@ -163,7 +163,7 @@ TEST_F(MainScreenTest, SelectionFrameInEachColumnAndRowAndRemovedExactly) {
 
 TEST_F(MainScreenTest, SelectionOffThePageDrawsNothing) {
   AddBlank(30);
-  launcher.settings.firstVisible = 8;
+  launcher.settings.first_visible = 8;
   for (int selection : {0, 7, 32, 40}) {
     launcher.settings.selection = static_cast<int16_t>(selection);
     const Framebuffer before = frame();
@@ -176,7 +176,7 @@ TEST_F(MainScreenTest, MoveModeShowsTheCellInvertedAndTogglesBack) {
   Add("Editor");
   Add("Spreadsheet");
   DrawGrid(launcher);
-  launcher.moveMode = true;
+  launcher.move_mode = true;
   launcher.settings.selection = 1;
   const Framebuffer before = frame();
   ToggleSelection(launcher);
@@ -233,7 +233,7 @@ TEST_F(MainScreenTest, NamesInTwoLinesWithTheHotkeyUnderlinedInBothFonts) {
       FakeMachine fresh;
       Toolkit kit(fresh.machine);
       Launcher l(kit);
-      l.settings.smallNames = font == kFont8x8 ? 1 : 0;
+      l.settings.small_names = font == kFont8x8 ? 1 : 0;
       for (int i = 0; i < 10; ++i) AddApp(l.list, fresh.memory, "");
       AddApp(l.list, fresh.memory, c.name);  // index 10: column 2, row 1
       DrawCell(l, 10);
@@ -246,7 +246,7 @@ TEST_F(MainScreenTest, NamesInTwoLinesWithTheHotkeyUnderlinedInBothFonts) {
 // Independent of the glyphs: the underline row holds exactly one character
 // width of ink, under the right character, and a second line of 'e' has none.
 TEST_F(MainScreenTest, UnderlineSitsUnderTheMarkedCharacterOnly) {
-  launcher.settings.smallNames = 1;
+  launcher.settings.small_names = 1;
   Add("Calc&ulator");
   Add("Schedul&e");
   Add("Spreadsheet");
@@ -268,7 +268,7 @@ TEST_F(MainScreenTest, UnderlineSitsUnderTheMarkedCharacterOnly) {
 
 TEST_F(MainScreenTest, LongSecondLineInColumnSevenRunsIntoTheMargin) {
   AddBlank(7);
-  launcher.settings.smallNames = 0;
+  launcher.settings.small_names = 0;
   Add("Spreadsheet-Extra");  // second line "heet-Extra": 100 pixels from x0 + 5
   DrawGrid(launcher);
   bool margin_ink = false;

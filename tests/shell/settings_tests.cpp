@@ -22,8 +22,8 @@ TEST(SaveSettings, FreshStartWritesTheExactBytes) {
   FakeDos dos;
   dos.AddDirectory("c:\\_dat");
   ShellSettings settings;
-  settings.savedZoom = 0x81;
-  settings.freshStart = 0;
+  settings.saved_zoom = 0x81;
+  settings.fresh_start = 0;
   SaveSettings(dos, settings);
   EXPECT_EQ(dos.FileText("c:\\_dat\\applst.env"), kFreshStartFile);
 }
@@ -32,8 +32,8 @@ TEST(SaveSettings, CutsAnOldLongerFile) {
   FakeDos dos;
   dos.SetFile("c:\\_dat\\applst.env", std::string(2000, 'x'));
   ShellSettings settings;
-  settings.savedZoom = 0x81;
-  settings.freshStart = 0;
+  settings.saved_zoom = 0x81;
+  settings.fresh_start = 0;
   SaveSettings(dos, settings);
   EXPECT_EQ(dos.FileText("c:\\_dat\\applst.env"), kFreshStartFile);
 }
@@ -43,7 +43,7 @@ TEST(SaveSettings, WritesSignedFieldsAsTheirUnsignedWord) {
   dos.AddDirectory("c:\\_dat");
   ShellSettings settings;
   settings.selection = -1;
-  settings.firstVisible = -8;
+  settings.first_visible = -8;
   SaveSettings(dos, settings);
   const std::string text = dos.FileText("c:\\_dat\\applst.env");
   EXPECT_NE(text.find("\r\n65535\r\n65528\r\n"), std::string::npos) << text;
@@ -60,23 +60,23 @@ TEST(Settings, EveryFieldSurvivesASaveAndALoad) {
   dos.AddDirectory("c:\\_dat");
   ShellSettings saved;
   saved.owner = "Ada Lovelace";
-  saved.ownerTitle = "  12 Engine Row  ";
-  saved.ownerCompany = "555-0100";
-  saved.iconDirectory = "c:\\icons\\";
-  saved.topCardPath = "c:\\pics\\me.pcx";
+  saved.owner_title = "  12 Engine Row  ";
+  saved.owner_company = "555-0100";
+  saved.icon_directory = "c:\\icons\\";
+  saved.top_card_path = "c:\\pics\\me.pcx";
   saved.selection = -3;
-  saved.firstVisible = 40;
-  saved.skipTopCard = 1;
-  saved.pauseOnReturn = 1;
-  saved.showTopCard = 1;
-  saved.smallNames = 0;
-  saved.savedZoom = 0x85;
-  saved.freshStart = 0;
+  saved.first_visible = 40;
+  saved.skip_top_card = 1;
+  saved.pause_on_return = 1;
+  saved.show_top_card = 1;
+  saved.small_names = 0;
+  saved.saved_zoom = 0x85;
+  saved.fresh_start = 0;
   SaveSettings(dos, saved);
   ShellSettings loaded;
   LoadSettings(dos, loaded);
   // Blanks before a value are skipped on reading, the ones after it stay.
-  saved.ownerTitle = "12 Engine Row  ";
+  saved.owner_title = "12 Engine Row  ";
   EXPECT_EQ(loaded, saved);
 }
 
@@ -107,10 +107,10 @@ const std::string kTexts =
     "OWNER: Ann\r\nTITLE: Road 1\r\nCOMPANY: Co\r\nICONS: c:\\i\\\r\nTOPCARD: c:\\t.pcx\r\n";
 void SetTexts(ShellSettings& s) {
   s.owner = "Ann";
-  s.ownerTitle = "Road 1";
-  s.ownerCompany = "Co";
-  s.iconDirectory = "c:\\i\\";
-  s.topCardPath = "c:\\t.pcx";
+  s.owner_title = "Road 1";
+  s.owner_company = "Co";
+  s.icon_directory = "c:\\i\\";
+  s.top_card_path = "c:\\t.pcx";
 }
 
 std::vector<HandEditedCase> HandEditedCases() {
@@ -118,16 +118,16 @@ std::vector<HandEditedCase> HandEditedCases() {
       {"EndsAfterLine7", kTexts + "30\r\n24\r\n", With([](ShellSettings& s) {
          SetTexts(s);
          s.selection = 30;
-         s.firstVisible = 24;
+         s.first_visible = 24;
        })},
       {"EndsAfterLine7WithoutLineEnd", kTexts + "30\r\n24", With([](ShellSettings& s) {
          SetTexts(s);
          s.selection = 30;
-         s.firstVisible = 24;
+         s.first_visible = 24;
        })},
       {"EndsInsideTheTexts", "OWNER: Ann\r\nTITLE: Road 1\r\n", With([](ShellSettings& s) {
          s.owner = "Ann";
-         s.ownerTitle = "Road 1";
+         s.owner_title = "Road 1";
        })},
       {"EmptyTopCardKeepsTheDefault", "OWNER: \r\nTITLE: \r\nCOMPANY: \r\nICONS: \r\nTOPCARD: \r\n",
        ShellSettings{}},
@@ -136,11 +136,11 @@ std::vector<HandEditedCase> HandEditedCases() {
       {"BlanksBeforeAValueSkippedAfterItKept", "OWNER:    Ann  \r\nTITLE:\t\tx y \r\n",
        With([](ShellSettings& s) {
          s.owner = "Ann  ";
-         s.ownerTitle = "x y ";
+         s.owner_title = "x y ";
        })},
       {"KeysAreNotCompared", "TOPCARD: first\r\nWHATEVER second\r\n", With([](ShellSettings& s) {
          s.owner = "first";
-         s.ownerTitle = "second";
+         s.owner_title = "second";
        })},
       {"LettersInANumberStopTheNumbers", kTexts + "5\r\n0\r\n1x\r\n1\r\n1\r\n0\r\n133\r\n0\r\n",
        With([](ShellSettings& s) {
@@ -155,13 +155,13 @@ std::vector<HandEditedCase> HandEditedCases() {
        With([](ShellSettings& s) {
          SetTexts(s);
          s.selection = -1;
-         s.firstVisible = 16;
-         s.skipTopCard = 1;
-         s.pauseOnReturn = 1;
-         s.showTopCard = 1;
-         s.smallNames = 0;
-         s.savedZoom = -1;
-         s.freshStart = 0;
+         s.first_visible = 16;
+         s.skip_top_card = 1;
+         s.pause_on_return = 1;
+         s.show_top_card = 1;
+         s.small_names = 0;
+         s.saved_zoom = -1;
+         s.fresh_start = 0;
        })},
       {"NumberBeyondSixteenBitsStops", kTexts + "70000\r\n8\r\n",
        With([](ShellSettings& s) { SetTexts(s); })},
@@ -185,10 +185,10 @@ std::vector<HandEditedCase> HandEditedCases() {
            "\r\nTOPCARD: " + std::string(600, 'p') + "\r\n9\r\n",
        With([](ShellSettings& s) {
          s.owner = std::string(59, 'o');
-         s.ownerTitle = std::string(59, 't');
-         s.ownerCompany = "c";
-         s.iconDirectory = std::string(79, 'i');
-         s.topCardPath = std::string(79, 'p');
+         s.owner_title = std::string(59, 't');
+         s.owner_company = "c";
+         s.icon_directory = std::string(79, 'i');
+         s.top_card_path = std::string(79, 'p');
          s.selection = 9;
        })},
   };
@@ -219,7 +219,7 @@ TEST(SaveSettings, AnEmptyTopCardLineWritesTheDefaultBack) {
 }
 
 struct RangeCase {
-  int selection, firstVisible, count;
+  int selection, first_visible, count;
   int expected_selection, expected_firstVisible;
 };
 
@@ -229,10 +229,10 @@ TEST_P(BringSelectionIntoRangeTest, LeavesTheSelectionOnTheDrawnPage) {
   const RangeCase& c = GetParam();
   ShellSettings settings;
   settings.selection = static_cast<int16_t>(c.selection);
-  settings.firstVisible = static_cast<int16_t>(c.firstVisible);
+  settings.first_visible = static_cast<int16_t>(c.first_visible);
   BringSelectionIntoRange(settings, c.count);
   EXPECT_EQ(settings.selection, c.expected_selection);
-  EXPECT_EQ(settings.firstVisible, c.expected_firstVisible);
+  EXPECT_EQ(settings.first_visible, c.expected_firstVisible);
 }
 
 INSTANTIATE_TEST_SUITE_P(

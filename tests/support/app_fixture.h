@@ -15,8 +15,8 @@ inline AppRecord& AddApp(AppList& list, Memory& memory, std::string_view name,
   std::optional<HeapBlock> block = memory.Allocate(record::kSize);
   auto& slot = list.slots[static_cast<size_t>(list.count)];
   slot = std::make_unique<AppRecord>(std::move(*block));
-  slot->setName(name);
-  slot->setPath(path);
+  slot->set_name(name);
+  slot->set_path(path);
   ++list.count;
   return *slot;
 }
