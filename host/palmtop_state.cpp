@@ -59,6 +59,7 @@ PalmtopState ReadPalmtopState(const KeyValueFile& file) {
   ReadFlag(file, "graphics", state.graphics);
   ReadNumber(file, "zoom", 16, 0xFF, state.zoom);
   ReadNumber(file, "display_bits", 16, 0xFF, state.display_bits);
+  ReadNumber(file, "text_mode", 16, 0xFF, state.text_mode);
   ReadFlag(file, "serial_port", state.serial_port);
   ReadNumber(file, "volume", 10, 3, state.volume);
   ReadNumber(file, "timeout_ticks", 10, 0xFFFF, state.timeout_ticks);
@@ -78,6 +79,7 @@ void PutPalmtopState(const PalmtopState& state, KeyValueFile& file) {
   file.Set("graphics", Flag(state.graphics));
   file.Set("zoom", Hex2(state.zoom));
   file.Set("display_bits", Hex2(state.display_bits));
+  file.Set("text_mode", Hex2(state.text_mode));
   file.Set("serial_port", Flag(state.serial_port));
   file.Set("volume", std::to_string(state.volume));
   file.Set("timeout_ticks", std::to_string(state.timeout_ticks));

@@ -1,11 +1,16 @@
 // qelcmd: the host's command interpreter, what "command.com /c" does for a
 // launch: finds the program by the drive rules and replaces itself with it,
-// so that the loader sees the program's own exit code.
+// so that the loader sees the program's own exit code. A DOS program (.COM,
+// .EXE, .BAT) runs in DOSBox instead, and its errorlevel is the exit code.
 
 #include <cctype>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/dos_program.h"
+#include "host/dosbox_runner.h"
 #include "host/host_dos.h"
 #include "host/host_environment.h"
 #include "host/std_console.h"
@@ -47,6 +52,18 @@ int RunCommand(const std::vector<std::string>& arguments, qel::StdConsole& conso
   if (words.empty()) return 0;  // nothing to run, as "/c" with an empty command
   const qel::HostEnvironment environment = qel::ReadHostEnvironment(console);
   qel::HostDos dos(environment.root);
+  if (const std::optional<std::string> host = dos.HostPathOf(words[0])) {
+    std::error_code error;
+    const qel::DosProgramKind kind = std::filesystem::is_regular_file(*host, error)
+                                         ? qel::DosProgramKindOfFile(*host)
+                                         : qel::DosProgramKind::kNotDos;
+    if (kind != qel::DosProgramKind::kNotDos) {
+      // The line as "/c" got it: DOS hands the program the rest of it as it stands.
+      std::string line;
+      for (size_t i = 2; i < arguments.size(); ++i) line += (i > 2 ? " " : "") + arguments[i];
+      return qel::RunInDosbox(environment, dos, kind, qel::SplitDosCommandLine(line), console);
+    }
+  }
   std::string tail;
   for (size_t i = 1; i < words.size(); ++i) tail += " " + words[i];
   dos.Exec(words[0], words, tail);

@@ -1,0 +1,74 @@
+#pragma once
+// The configuration file of one DOSBox run: the machine's settings, the
+// drives, and an autoexec that runs the program the way "command.com /c"
+// would and leaves its errorlevel in a file where the host can read it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qel {
+
+struct DosboxMount {
+  char letter = 'C';        // upper case
+  std::string host_folder;  // an absolute path of the characters SafeForDosbox allows
+};
+
+struct DosboxRun {
+  std::vector<DosboxMount> drives;  // the palmtop's drive folders
+  DosboxMount private_drive;        // the run's own folder: errorlevel and mode program
+  char current_drive = 'C';
+  std::string current_directory = "\\";  // "\" or "\APPS\EDIT"
+  std::string program;                   // a full DOS path in 8.3 names
+  std::string tail;                      // as DOS gives it, blanks included
+  bool batch = false;
+  uint8_t video_mode = 3;                  // the BIOS text mode the program starts in
+  int window_scale = 0;                    // QEL's window pixels per palmtop pixel; 0 when unknown
+  std::vector<std::string> user_autoexec;  // run after the mounts, before the lock
+};
+
+// The BIOS text mode that matches the palmtop's zoom and its black-and-white
+// text mode: 40 columns for the 40 x 16 zoom (and the 40-column BIOS modes),
+// else 80 columns; mode 0 or 2 when black and white.
+uint8_t DosVideoModeFor(uint8_t zoom, bool black_and_white);
+
+// A DOS program of six bytes that sets `mode` (int 10h, AH 0) and ends.
+std::string ModeProgramBytes(uint8_t mode);
+
+// The errorlevel file's name on the private drive, and its value.
+inline constexpr const char* kErrorlevelFile = "ERRLEVEL.TXT";
+inline constexpr const char* kModeProgram = "QELMODE.COM";
+inline constexpr const char* kRunBatch = "QELRUN.BAT";
+inline constexpr const char* kUserBatch = "QELUSER.BAT";
+std::optional<int> ParseErrorlevel(std::string_view text);
+
+// Whether DOSBox sees a host name as it is: a DOS 8.3 name (else DOSBox
+// shows an invented short name the host cannot predict).
+bool IsDos83Name(std::string_view name);
+// Whether a host path can stand unquoted in a DOSBox command.
+bool SafeForDosbox(std::string_view host_path);
+
+// DOSBox's configuration: the settings, and an autoexec that mounts the
+// drives, calls the user batch, locks the mounts, sets the text mode, goes to
+// the current drive and directory, and calls the run batch. DOSBox takes no
+// more than 4 KB of autoexec, so the rest stands in batch files on the
+// private drive.
+std::string DosboxConfigText(const DosboxRun& run);
+// The user batch: the lines of the user's own [autoexec].
+std::string DosboxUserBatch(const DosboxRun& run);
+// The run batch: the program with its tail, then its errorlevel written to
+// the errorlevel file.
+std::string DosboxRunBatch(const DosboxRun& run);
+
+// The user's additions file taken apart: its settings stay a configuration
+// file of their own (DOSBox lets a later file override an earlier one); the
+// lines of its [autoexec] go into the run's own autoexec.
+struct DosboxAdditions {
+  std::string settings;
+  std::vector<std::string> autoexec;
+};
+DosboxAdditions SplitDosboxAdditions(std::string_view text);
+
+}  // namespace qel

@@ -1,0 +1,151 @@
+#!/bin/bash
+# DOS programs through the host's command interpreter: qelcmd hands a .COM,
+# .EXE or .BAT to DOSBox (headless, SDL's dummy drivers) with the palmtop's
+# drives, the current directory, the command tail byte for byte and the text
+# mode of the palmtop's zoom, and ends with the program's errorlevel. The
+# test program REPORT.COM (tests/dos/report.asm) writes what it got to
+# C:\REPORT.TXT and ends with the first number of its tail. Launched from QEL
+# by key script, its errorlevel reaches qelrun, which starts QEL again, or
+# stops at 99.
+source "$(dirname "$0")/lib.bash"
+: "${QEL_BIN:?}" "${QEL_SCRATCH:?}"
+report_com="$QEL_BIN/../test-tools/dos/REPORT.COM"
+if [[ ! -f "$report_com" ]]; then
+  echo "SKIP: no DOS test program (nasm was missing when the build ran)"
+  exit 77
+fi
+if ! command -v dosbox >/dev/null; then
+  echo "SKIP: dosbox is not installed"
+  exit 77
+fi
+root="$QEL_SCRATCH/root"
+mkdir -p "$root/c/apps/sub" "$root/c/_dat" "$root/d/dos" "$QEL_SCRATCH/outside" "$QEL_SCRATCH/tmp"
+unset QEL_CLOCK DISPLAY WAYLAND_DISPLAY QEL_SERVICE_LOG
+export QEL_ROOT="$root" QEL_DISPLAY=headless TMPDIR="$QEL_SCRATCH/tmp"
+cp "$report_com" "$root/c/apps/REPORT.COM"
+report="$root/c/REPORT.TXT"
+reported() { tr -d '\r' <"$report" | tr '\n' '|'; }
+qelcmd() {  # qelcmd in a DOS directory, the DOS path, the arguments
+  local directory="$1"
+  shift
+  rm -f "$report"
+  status=0
+  (cd "$root/$directory" && "$QEL_BIN/qelcmd" /c "$@") >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" ||
+    status=$?
+}
+
+# Where DOSBox cannot start at all (no usable SDL), there is nothing to test.
+qelcmd c 'c:\apps\report.com'
+if grep -q 'DOSBox could not run it' "$QEL_SCRATCH/err"; then
+  echo "SKIP: DOSBox cannot start here: $(cat "$QEL_SCRATCH/err")"
+  exit 77
+fi
+
+# 1. The tail exactly as DOS gives it (leading and double blanks, "%"), the
+# current directory QEL left, the errorlevel as the exit status.
+qelcmd c/apps 'C:\APPS\REPORT.COM' ' 42  two 50% x'
+expect_eq "$status" 42 "errorlevel as exit status ($(cat "$QEL_SCRATCH/err"))"
+expect_eq "$(reported)" 'tail=[  42  two 50% x]|dir=C:\APPS|mode=03|' "what the program got"
+qelcmd c/apps/sub '..\report.com'
+expect_eq "$status" 0 "no number, errorlevel 0"
+expect_eq "$(reported)" 'tail=[]|dir=C:\APPS\SUB|mode=03|' "relative path, empty tail"
+
+# 2. A DOS batch: its commands run in DOSBox and its last errorlevel comes back.
+printf '@echo off\r\nc:\\apps\\report.com %%1 %%2\r\n' >"$root/c/apps/go.bat"
+qelcmd c 'c:\apps\go.bat' '5 x'
+expect_eq "$status" 5 "batch errorlevel"
+expect_eq "$(reported)" 'tail=[ 5 x]|dir=C:\|mode=03|' "batch ran the program"
+
+# 3. The palmtop's zoom and black-and-white text mode give the BIOS text mode.
+for case in '03 03 03' '03 02 02' '81 03 03' '85 03 01' '85 02 00'; do
+  read -r zoom text_mode mode <<<"$case"
+  printf 'zoom=%s\ntext_mode=%s\n' "$zoom" "$text_mode" >"$root/palmtop.ini"
+  qelcmd c 'c:\apps\report.com'
+  expect_eq "$(reported)" "tail=[]|dir=C:\\|mode=$mode|" "zoom $zoom, text mode $text_mode"
+done
+rm "$root/palmtop.ini"
+
+# 4. The user's additions: settings and autoexec lines from dosbox.conf.
+printf '[cpu]\ncycles=max\n[autoexec]\necho added>c:\\added.txt\n' >"$root/dosbox.conf"
+qelcmd c 'c:\apps\report.com' 3
+expect_eq "$status" 3 "with additions"
+[[ -n "$(find "$root/c" -maxdepth 1 -iname added.txt)" ]] || fail "the additions' autoexec did not run"
+rm "$root/dosbox.conf"
+
+# 5. Nothing outside the root: a DOS program cannot mount more of the host...
+echo secret >"$QEL_SCRATCH/outside/secret.txt"
+printf '@echo off\r\nmount e %s\r\ncopy e:\\secret.txt c:\\stolen.txt\r\nc:\\apps\\report.com 1\r\n' \
+  "$QEL_SCRATCH/outside" >"$root/c/apps/steal.bat"
+qelcmd c 'c:\apps\steal.bat'
+expect_eq "$status" 1 "the batch went on after the refused mount"
+[[ -z "$(find "$root/c" -iname stolen.txt)" ]] || fail "a DOS program mounted a host folder"
+# ...and a link inside a drive that leads outside stops the run (one inside is fine).
+ln -s ../../_dat "$root/c/apps/sub/dat"
+qelcmd c 'c:\apps\report.com' 2
+expect_eq "$status" 2 "a link inside the root is fine"
+ln -s "$QEL_SCRATCH/outside" "$root/c/apps/sub/out"
+qelcmd c 'c:\apps\report.com' 2
+expect_eq "$status" 1 "a link leading outside: exit code"
+grep -q 'C:\\apps\\sub\\out is a link that leads outside the palmtop root' "$QEL_SCRATCH/err" ||
+  fail "a link leading outside: message [$(cat "$QEL_SCRATCH/err")]"
+[[ ! -e "$report" ]] || fail "a link leading outside: the program ran"
+rm "$root/c/apps/sub/out"
+
+# 6. Names DOSBox cannot show as they are, and a missing DOSBox.
+mkdir -p "$root/c/LongFolder"
+cp "$report_com" "$root/c/LongFolder/REPORT.COM"
+qelcmd c 'c:\longfolder\report.com'
+expect_eq "$status" 1 "long name: exit code"
+grep -q '8.3 names' "$QEL_SCRATCH/err" || fail "long name: message [$(cat "$QEL_SCRATCH/err")]"
+mkdir -p "$QEL_SCRATCH/bin-without-dosbox"
+status=0
+(cd "$root/c" && PATH="$QEL_SCRATCH/bin-without-dosbox" "$QEL_BIN/qelcmd" /c 'c:\apps\report.com') \
+  2>"$QEL_SCRATCH/err" || status=$?
+expect_eq "$status" 1 "no dosbox: exit code"
+expect_eq "$(wc -l <"$QEL_SCRATCH/err")" 1 "no dosbox: one line"
+grep -q 'dosbox is not installed (Debian package "dosbox")' "$QEL_SCRATCH/err" ||
+  fail "no dosbox: message [$(cat "$QEL_SCRATCH/err")]"
+[[ ! -e "$report" ]] || fail "no dosbox: something ran"
+# A host script keeps running on the host, whatever its name says.
+printf '#!/bin/sh\necho host >"$QEL_SCRATCH/host-ran"\nexit 4\n' >"$root/c/apps/host.com"
+chmod +x "$root/c/apps/host.com"
+QEL_SCRATCH="$QEL_SCRATCH" qelcmd c 'c:\apps\host.com'
+expect_eq "$status,$(cat "$QEL_SCRATCH/host-ran" 2>/dev/null)" "4,host" "host script named .com"
+# Every run removed its private folder.
+expect_eq "$(ls -A "$QEL_SCRATCH/tmp")" "" "private folders left behind"
+
+# 7. From QEL by key script: Report (zoom 40 x 16, pause) runs in DOSBox, its
+# errorlevel 7 lets qelrun start QEL again, which pauses and comes back on
+# it; Stop (a batch ending with errorlevel 99) makes qelrun stop.
+printf '#!/bin/sh\nexec "$QEL_BIN/qelcmd" "$@"\n' >"$root/d/dos/command.com"
+chmod +x "$root/d/dos/command.com"
+printf '@echo off\r\nc:\\apps\\report.com %%1\r\n' >"$root/c/apps/stop.bat"
+field() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }
+app() {
+  field "$1" 20; field "$2" 40; field "$3" 40; field '' 100
+  printf "$4"'\x00'; head -c 200 /dev/zero
+}
+{
+  field QEL240 10; printf '\x02\x00'; head -c 480 /dev/zero
+  app '&Report' 'c:\apps\report.com' '7  two 50%' '\x00LCFPWE\x00'
+  app '&Stop' 'c:\apps\stop.bat' '99' '\x00SCFPRE\x00'
+} >"$root/c/_dat/applst.dat"
+status=0
+printf '%s\n' Enter x Esc | timeout 120 "$QEL_BIN/qelrun" >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" ||
+  status=$?
+expect_eq "$status" 0 "qelrun after Report ($(cat "$QEL_SCRATCH/err"))"
+expect_eq "$(reported)" 'tail=[ 7  two 50%]|dir=C:\APPS|mode=01|' "Report launched from QEL"
+expect_eq "$(grep -c 'Press any key to return to QEL...' "$QEL_SCRATCH/out")" 1 "QEL came back"
+expect_eq "$(tr -d '\r' <"$root/c/_dat/applst.env" | sed -n 6p)" 0 "back on Report"
+printf '%s\n' Right Enter Esc | timeout 120 "$QEL_BIN/qelrun" >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" ||
+  true
+expect_eq "$(reported)" 'tail=[ 99]|dir=C:\APPS|mode=03|' "Stop launched from QEL"
+expect_eq "$(grep -c 'Loading' "$QEL_SCRATCH/out")" 1 "QEL starts (not again after errorlevel 99)"
+expect_eq "$(tr -d '\r' <"$root/c/_dat/applst.env" | sed -n 6p)" 1 "Stop's launch recorded"
+expect_eq "$(ls -A "$QEL_SCRATCH/tmp")" "" "private folders left behind by the launches"
+
+if ((failures)); then
+  echo "dos_programs: $failures checks failed"
+  exit 1
+fi
+echo "dos_programs: all checks passed"
