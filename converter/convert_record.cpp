@@ -28,16 +28,27 @@ constexpr std::array<MovedByte, 8> kMovedOptions{{
     {legacy_record::kHasIcon, record::kHasIcon},
 }};
 
-std::string_view OldText(const LegacyAppRecord& old_record, size_t offset, size_t size) {
-  return GetText(old_record.bytes().subspan(offset, size));
+// The fields have the same widths in both formats, and QEL reads a text
+// that fills its whole field, so such a text is copied whole rather than cut
+// by one byte to make room for a terminator (a path cut short names another
+// program).
+void CopyTextField(const LegacyAppRecord& old_record, size_t old_offset, AppRecord& converted,
+                   size_t new_offset, size_t size) {
+  const std::string_view text = GetText(old_record.bytes().subspan(old_offset, size));
+  const std::span<uint8_t> field = converted.bytes().subspan(new_offset, size);
+  std::copy(text.begin(), text.end(), field.begin());
+  std::fill(field.begin() + static_cast<std::ptrdiff_t>(text.size()), field.end(), uint8_t{0});
 }
 
 }  // namespace
 
 void ConvertRecord(const LegacyAppRecord& old_record, AppRecord& converted) {
-  converted.set_name(OldText(old_record, legacy_record::kNameOffset, legacy_record::kNameSize));
-  converted.set_path(OldText(old_record, legacy_record::kPathOffset, legacy_record::kPathSize));
-  converted.set_tail(OldText(old_record, legacy_record::kTailOffset, legacy_record::kTailSize));
+  CopyTextField(old_record, legacy_record::kNameOffset, converted, record::kNameOffset,
+                record::kNameSize);
+  CopyTextField(old_record, legacy_record::kPathOffset, converted, record::kPathOffset,
+                record::kPathSize);
+  CopyTextField(old_record, legacy_record::kTailOffset, converted, record::kTailOffset,
+                record::kTailSize);
   converted.set_help_text("");
   converted.set_option(record::kHelpEnabled, 0);
   for (const MovedByte& moved : kMovedOptions) {

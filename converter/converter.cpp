@@ -32,6 +32,9 @@ std::string RefusalMessage(LegacyLoad result, const LegacyAppList& legacy) {
     case LegacyLoad::kBadCount:
       return "\aVr.2.2 APPLST.DAT file is damaged: its record count " + count +
              " is outside 0 to 120. Nothing converted.\n";
+    case LegacyLoad::kHeaderCut:
+      return "\aVr.2.2 APPLST.DAT file is damaged: it is cut short inside its header. "
+             "Nothing converted.\n";
     case LegacyLoad::kTooShort:
       return "\aVr.2.2 APPLST.DAT file is damaged: it ends before its " + count +
              " records. Nothing converted.\n";
@@ -113,8 +116,17 @@ int ConvertListFile(Dos& dos, Memory& memory, Console& console, const std::strin
 
 }  // namespace
 
+bool AsksForUsage(const std::vector<std::string>& arguments) {
+  return arguments.size() >= 2 && arguments[1] == "/?";
+}
+
 int RunConverter(Dos& dos, Memory& memory, Console& console,
                  const std::vector<std::string>& arguments) {
+  if (AsksForUsage(arguments)) {
+    console.Out(kConverterUsage);
+    console.Flush();
+    return converter_status::kConverted;
+  }
   const std::string path =
       arguments.size() > 1 ? arguments[1] : std::string(kDefaultLegacyListPath);
   try {

@@ -61,7 +61,7 @@ LegacyLoad LoadLegacyList(Dos& dos, Memory& memory, Console& console, std::strin
   // As the 2.2 program did, the magic is judged only after the records were
   // read, so a list already converted is read as far as its count and refused.
   if (!HasLegacyMagic(list.header.bytes())) return LegacyLoad::kWrongMagic;
-  if (!header_complete) return LegacyLoad::kTooShort;
+  if (!header_complete) return LegacyLoad::kHeaderCut;
   if (!count_valid) return LegacyLoad::kBadCount;
   if (!records_complete) return LegacyLoad::kTooShort;
   return LegacyLoad::kLoaded;

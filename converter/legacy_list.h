@@ -75,6 +75,7 @@ enum class LegacyLoad {
   // so it is refused like a wrong file.
   kBadCount = 2,
   kTooShort = 3,
+  kHeaderCut = 4,  // the file ends inside its 492-byte header
 };
 
 // The magic text of a header, searched only up to its terminator or the end

@@ -15,6 +15,12 @@
 
 int main(int argc, char** argv) {
   qel::StdConsole console;
+  const std::vector<std::string> arguments(argv, argv + argc);
+  // The usage needs no palmtop: it is given before the settings are judged.
+  if (qel::AsksForUsage(arguments)) {
+    console.Out(qel::kConverterUsage);
+    return 0;
+  }
   try {
     const qel::HostEnvironment environment = qel::ReadHostEnvironment(console);
     qel::HostDos dos(environment.root);
@@ -22,7 +28,6 @@ int main(int argc, char** argv) {
     const qel::PalmtopState state =
         qel::ReadPalmtopState(qel::KeyValueFile::Load(environment.root + "/palmtop.ini"));
     qel::Memory memory(state.memory_bytes);
-    const std::vector<std::string> arguments(argv, argv + argc);
     const int status = qel::RunConverter(dos, memory, console, arguments);
     console.Flush();
     return status;

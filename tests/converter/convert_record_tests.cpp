@@ -58,21 +58,38 @@ TEST(ConvertRecordTest, OptionBytesAreCopiedNotTranslated) {
   }
 }
 
-// A 2.2 text that fills its field with no terminator: the copy stays inside
-// the field and the new field ends with a terminator.
-TEST(ConvertRecordTest, TextWithoutTerminatorIsCutInsideItsField) {
+// A 2.2 text that fills its field with no terminator is copied whole: the
+// new field is as wide and QEL reads a full field to its end, while a path
+// cut by one byte would launch another program. The copy stays inside the
+// field.
+TEST(ConvertRecordTest, TextWithoutTerminatorIsCopiedWhole) {
   Memory memory(4000);
   std::vector<uint8_t> bytes(308, 'A');  // every text field full, no zero anywhere
-  for (size_t k = 20; k < 60; ++k) bytes[k] = 'P';
+  const std::string path = "c:\\apps\\" + std::string(28, 'p') + ".exe";
+  ASSERT_EQ(path.size(), 40u);
+  std::copy(path.begin(), path.end(), bytes.begin() + 20);
   for (size_t k = 60; k < 100; ++k) bytes[k] = 'T';
   const AppRecord converted = ConvertedOf(memory, LegacyRecordOf(memory, bytes));
-  EXPECT_EQ(converted.name(), std::string(19, 'A'));
-  EXPECT_EQ(converted.path(), std::string(39, 'P'));
-  EXPECT_EQ(converted.tail(), std::string(39, 'T'));
-  EXPECT_EQ(converted.bytes()[19], 0);
-  EXPECT_EQ(converted.bytes()[59], 0);
-  EXPECT_EQ(converted.bytes()[99], 0);
+  EXPECT_EQ(converted.name(), std::string(20, 'A'));
+  EXPECT_EQ(converted.path(), path);
+  EXPECT_EQ(converted.tail(), std::string(40, 'T'));
   EXPECT_EQ(converted.help_text(), "") << "the tail must not run into the help text";
+  EXPECT_EQ(converted.option(record::kHelpEnabled), 0);
+}
+
+// A shorter text ends with its terminator and the rest of the field is
+// cleared, whatever the old field held after its terminator.
+TEST(ConvertRecordTest, ShortTextEndsAtItsTerminator) {
+  Memory memory(4000);
+  std::vector<uint8_t> bytes(308, 'X');
+  bytes[3] = 0;   // name "XXX"
+  bytes[25] = 0;  // path "XXXXX"
+  bytes[60] = 0;  // empty tail
+  const AppRecord converted = ConvertedOf(memory, LegacyRecordOf(memory, bytes));
+  EXPECT_EQ(converted.name(), "XXX");
+  EXPECT_EQ(converted.path(), "XXXXX");
+  EXPECT_EQ(converted.tail(), "");
+  for (size_t k = 25; k < 60; ++k) EXPECT_EQ(converted.bytes()[k], 0) << "byte " << k;
 }
 
 TEST(BackupNameTest, ReplacesThreeCharactersAfterTheFirstDot) {
@@ -136,7 +153,7 @@ TEST(LoadLegacyListTest, JudgesMagicCountAndLength) {
       {"last record cut", Shortened(testing::LegacyFile(three), 1), LegacyLoad::kTooShort, 3},
       {"count beyond the records", testing::LegacyFile(three, "QEL.DATA", 5), LegacyLoad::kTooShort,
        4},
-      {"header cut", Shortened(testing::LegacyFile({}), 100), LegacyLoad::kTooShort, 0},
+      {"header cut", Shortened(testing::LegacyFile({}), 100), LegacyLoad::kHeaderCut, 0},
       {"empty file", {}, LegacyLoad::kWrongMagic, 0},
   };
   for (const LoadCase& c : cases) {

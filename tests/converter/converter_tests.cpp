@@ -197,6 +197,9 @@ TEST(ConverterTest, RefusesWhatIsNotAWholeLegacyList) {
       {"file shorter than its count", cut,
        "\aVr.2.2 APPLST.DAT file is damaged: it ends before its 3 records. "
        "Nothing converted.\n"},
+      {"file cut inside its header", std::vector<uint8_t>(cut.begin(), cut.begin() + 300),
+       "\aVr.2.2 APPLST.DAT file is damaged: it is cut short inside its header. "
+       "Nothing converted.\n"},
   };
   for (const RefusalCase& c : cases) {
     FakeMachine m;
@@ -208,6 +211,26 @@ TEST(ConverterTest, RefusesWhatIsNotAWholeLegacyList) {
     EXPECT_FALSE(m.dos.HasFile(kBakPath)) << c.what;
     EXPECT_FALSE(m.dos.HasFile("c:\\_dat\\QELCNV.$$$")) << c.what;
   }
+}
+
+// "/?" is DOS's way of asking for the usage: it goes to standard output,
+// with status 0, and no file is looked at. "--help" could be a DOS file name
+// and stays a path.
+TEST(ConverterTest, SlashQuestionMarkPrintsTheUsage) {
+  const std::vector<uint8_t> list = LegacyFile(testing::ThreeEntries());
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"qelcnv", "/?"}, {"qelcnv", "/?", "c:\\_dat\\applst.dat"}}) {
+    FakeMachine m;
+    m.dos.SetFile(kListPath, list);
+    EXPECT_EQ(Convert(m, arguments), 0) << arguments.size();
+    EXPECT_NE(m.console.out.find("Usage: qelcnv [dat-file]"), std::string::npos);
+    EXPECT_EQ(m.console.err, "");
+    EXPECT_EQ(m.dos.File(kListPath), list);
+    EXPECT_FALSE(m.dos.HasFile(kBakPath));
+  }
+  FakeMachine m;
+  EXPECT_EQ(Convert(m, {"qelcnv", "--help"}), 254);
+  EXPECT_EQ(m.console.err, kBanner + kRefusal);
 }
 
 // A path of `length` characters: "c:\" and a name in folders of 8 letters.
