@@ -77,7 +77,11 @@ std::optional<HostEntry> HostDos::FindExisting(std::string_view path) const {
 
 std::optional<HostEntry> HostDos::FindForCreate(std::string_view path) const {
   const std::optional<DosPath> parsed = ParseDosPath(path, current_drive_, directories_);
-  if (!parsed || parsed->names.empty()) return std::nullopt;
+  // A name DOS would refuse is refused here too, so nothing on the palmtop
+  // holds a file that DOS could not have made.
+  if (!parsed || parsed->names.empty() || !IsCreatableDosName(parsed->names.back())) {
+    return std::nullopt;
+  }
   return folders_.FindForCreate(*parsed);
 }
 

@@ -1,11 +1,24 @@
 #include "palmtop/dos_path.h"
 
+#include <algorithm>
+
 namespace qel {
 
 int DriveOfLetter(char letter) {
   if (letter >= 'a' && letter <= 'z') return letter - 'a';
   if (letter >= 'A' && letter <= 'Z') return letter - 'A';
   return -1;
+}
+
+bool IsCreatableDosName(std::string_view name) {
+  if (name.empty()) return false;
+  constexpr std::string_view kForbidden = "*?\"/\\[]:|<>+=;,";
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || kForbidden.find(c) != std::string_view::npos) {
+      return false;
+    }
+  }
+  return std::count(name.begin(), name.end(), '.') <= 1;
 }
 
 std::optional<DosPath> ParseDosPath(std::string_view path, int current_drive,

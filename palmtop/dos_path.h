@@ -28,6 +28,12 @@ std::optional<DosPath> ParseDosPath(std::string_view path, int current_drive,
 // The directory part of a DOS path as DOS reports it: "\" or "\APPS\EDIT".
 std::string FormatDosDirectory(const std::vector<std::string>& names);
 
+// True when DOS would create a file or directory of this name: not empty,
+// no wildcard ("*", "?"), none of the characters DOS forbids in names
+// (" / \ [ ] : | < > + = ; , and control characters) and at most one dot.
+// Names longer than 8.3 pass: the host palmtop keeps them.
+bool IsCreatableDosName(std::string_view name);
+
 // Drive number of a letter (either case), or -1.
 int DriveOfLetter(char letter);
 

@@ -340,9 +340,10 @@ TEST_F(IconsTest, ExtractThatCannotWriteShowsNothing) {
   EXPECT_FALSE(m.dos.HasFile("c:\\Memo.icn"));
 }
 
-TEST_F(IconsTest, ExtractRefusesANameThatWouldLeaveTheRootOfC) {
+TEST_F(IconsTest, ExtractWritesAndShowsNothingForANameDosCannotTake) {
   m.dos.AddDirectory("c:\\_dat");
-  for (const char* name : {"_dat\\app", "..\\x", "d:x", "a/b"}) {
+  // A separator would leave the root of C:; the rest DOS refuses as names.
+  for (const char* name : {"_dat\\app", "..\\x", "d:x", "a/b", "a*b?", "v1.2", "x<y>"}) {
     launcher.list = AppList{};
     Add(name);
     ExtractIcon(launcher, 0);

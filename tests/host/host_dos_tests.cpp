@@ -216,6 +216,22 @@ TEST_F(HostDosTest, RenameRefusesAnExistingTargetAsDosDoes) {
   EXPECT_FALSE(dos.Rename("c:\\nothing", "c:\\other"));
 }
 
+// The host folder would take any name; DOS would not, and a file it could
+// not have made must not appear (a later "*.ICN" search would list it).
+TEST_F(HostDosTest, NamesDosRefusesAreNeitherCreatedNorRenamedTo) {
+  const std::vector<std::string> before = Find("c:\\*.*", 0x16);
+  for (const char* name : {"a*b?.icn", "a.b.c", "x|y", "semi;colon", "plus+one"}) {
+    const std::string path = std::string("c:\\") + name;
+    EXPECT_FALSE(WriteFile(path, "x")) << name;
+    EXPECT_FALSE(dos.Rename("c:\\readme.txt", path)) << name;
+    EXPECT_FALSE(dos.ReplaceFile("c:\\readme.txt", path)) << name;
+    EXPECT_FALSE(tmp.Exists(std::string("root/c/") + name)) << name;
+  }
+  EXPECT_EQ(tmp.Read("root/c/readme.TXT"), "readme");
+  EXPECT_EQ(Find("c:\\*.*", 0x16), before) << "no new entry in the folder";
+  EXPECT_TRUE(WriteFile("c:\\a long name.text", "long names stay allowed"));
+}
+
 TEST_F(HostDosTest, ReplaceFileMovesOverTheOldFileKeepingItsName) {
   EXPECT_TRUE(WriteFile("c:\\apps\\notes.new", "fresh"));
   EXPECT_TRUE(dos.ReplaceFile("c:\\apps\\notes.new", "c:\\APPS\\NOTES.TXT"));

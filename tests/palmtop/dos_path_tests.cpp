@@ -51,6 +51,29 @@ TEST(FormatDosDirectory, GivesRootOrBackslashedNames) {
   EXPECT_EQ(FormatDosDirectory({"APPS", "Edit"}), "\\APPS\\Edit");
 }
 
+TEST(IsCreatableDosName, RefusesWhatDosRefusesAndKeepsLongNames) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"applst.dat", true},
+      {"Word Pro.icn", true},  // a blank DOS creates through its calls
+      {"&Calcula.icn", true},
+      {"QELCNV.$$$", true},
+      {"a_very_long_file_name.text", true},  // the host palmtop keeps long names
+      {"README", true},
+      {"", false},
+      {"a*b?.icn", false},
+      {"a?.icn", false},
+      {"a.b.c", false},
+      {std::string_view("a\0b", 3), false},
+      {"tab\there", false},
+  };
+  for (const auto& [name, creatable] : cases) {
+    EXPECT_EQ(IsCreatableDosName(name), creatable) << name;
+  }
+  for (const char c : std::string_view("\"/\\[]:|<>+=;,\x01\x1f")) {
+    EXPECT_FALSE(IsCreatableDosName(std::string("ab") + c + ".txt")) << int{c};
+  }
+}
+
 struct MaskCase {
   const char* mask;
   const char* name;

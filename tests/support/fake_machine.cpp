@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "palmtop/dos_mask.h"
+#include "palmtop/dos_path.h"
 
 namespace qel::testing {
 namespace {
@@ -132,6 +133,7 @@ int FakeDos::Create(std::string_view path) {
   if (existing != entries_.end() && existing->second.directory) return -1;
   const size_t slash = path.find_last_of("\\/:");
   const std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  if (!IsCreatableDosName(name)) return -1;
   entries_[key] = Entry{existing == entries_.end() ? name : existing->second.name, false, {}};
   const int handle = next_handle_++;
   open_[handle] = OpenFile{key, 0, true};
@@ -170,15 +172,16 @@ bool FakeDos::Close(int handle) {
 bool FakeDos::Rename(std::string_view from, std::string_view to) {
   const std::string from_key = Canonical(from);
   const std::string to_key = Canonical(to);
+  const size_t slash = to.find_last_of("\\/:");
+  const std::string_view to_name = slash == std::string_view::npos ? to : to.substr(slash + 1);
   const auto source = entries_.find(from_key);
   if (source == entries_.end() || source->second.directory) return false;
-  if (entries_.count(to_key) != 0) return false;
+  if (entries_.count(to_key) != 0 || !IsCreatableDosName(to_name)) return false;
   const auto parent = entries_.find(ParentOf(to_key));
   if (parent == entries_.end() || !parent->second.directory) return false;
   Entry moved = std::move(source->second);
   entries_.erase(source);
-  const size_t slash = to.find_last_of("\\/:");
-  moved.name = std::string(slash == std::string_view::npos ? to : to.substr(slash + 1));
+  moved.name = std::string(to_name);
   entries_[to_key] = std::move(moved);
   return true;
 }
