@@ -5,11 +5,11 @@
 
 namespace qel {
 
-int RunQel(Machine& machine, const std::vector<std::string>& arguments) {
+QelEnd RunQelToEnd(Machine& machine, const std::vector<std::string>& arguments) {
   if (!HasLoaderMarker(arguments)) {
     machine.console.Out(kNoMarkerMessage);
     machine.console.Flush();
-    return 0;
+    return {0, false};
   }
   Toolkit toolkit(machine);
   Launcher launcher(toolkit);
@@ -17,13 +17,13 @@ int RunQel(Machine& machine, const std::vector<std::string>& arguments) {
   try {
     StartUp(launcher);
     RunKeyLoop(launcher);
-    return QuitQel(launcher);
+    return {QuitQel(launcher), true};
   } catch (const CloseRequested&) {
     // The window was closed: the same quit as Esc, from wherever QEL was.
-    return QuitQel(launcher);
+    return {QuitQel(launcher), true};
   } catch (const ProgramExit& exit) {
     // A fatal stop (or, on the fakes, a launch that replaced the process).
-    return exit.code;
+    return {exit.code, false};
   }
 }
 

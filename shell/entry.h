@@ -10,7 +10,17 @@
 
 namespace qel {
 
+// How one run ended. The exit code alone cannot say: a quit and a fatal
+// stop both end with 99, which is what tells the loader to stop.
+struct QelEnd {
+  int exit_code = 0;
+  bool quit = false;  // the user quit (Esc, the menu, or the window closed)
+};
+
 // `arguments` holds the command line with the program name first.
-int RunQel(Machine& machine, const std::vector<std::string>& arguments);
+QelEnd RunQelToEnd(Machine& machine, const std::vector<std::string>& arguments);
+inline int RunQel(Machine& machine, const std::vector<std::string>& arguments) {
+  return RunQelToEnd(machine, arguments).exit_code;
+}
 
 }  // namespace qel

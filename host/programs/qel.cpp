@@ -2,6 +2,7 @@
 // screen, keys, clock, heap and console into one machine and runs QEL on it.
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,11 @@
 #include "host/host_dos.h"
 #include "host/host_environment.h"
 #include "host/host_palmtop.h"
+#include "host/quit_report.h"
 #include "host/std_console.h"
 #include "palmtop/machine.h"
 #include "shell/entry.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -25,7 +28,7 @@ void ExportAbsoluteSettings(const qel::HostEnvironment& environment) {
   }
 }
 
-int RunOnHost(const std::vector<std::string>& arguments, qel::StdConsole& console) {
+qel::QelEnd RunOnHost(const std::vector<std::string>& arguments, qel::StdConsole& console) {
   const qel::HostEnvironment environment = qel::ReadHostEnvironment(console);
   ExportAbsoluteSettings(environment);
   qel::HostDos dos(environment.root);
@@ -35,15 +38,26 @@ int RunOnHost(const std::vector<std::string>& arguments, qel::StdConsole& consol
   qel::Memory memory(palmtop.MemoryLimitBytes());
   qel::Machine machine{dos,    palmtop, *front_end.screen, *front_end.keyboard, clock,
                        memory, console};
-  return qel::RunQel(machine, arguments);
+  return qel::RunQelToEnd(machine, arguments);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   qel::StdConsole console;
+  const std::vector<std::string> arguments(argv, argv + argc);
+  // Started by hand: say so and touch nothing, before any host setting is
+  // judged or a display is opened.
+  if (!qel::HasLoaderMarker(arguments)) {
+    console.Out(qel::kNoMarkerMessage);
+    console.Flush();
+    return 0;
+  }
+  const std::optional<int> quit_report = qel::TakeQuitReportChannel();
   try {
-    return RunOnHost(std::vector<std::string>(argv, argv + argc), console);
+    const qel::QelEnd end = RunOnHost(arguments, console);
+    if (end.quit && quit_report) qel::ReportQuit(*quit_report);
+    return end.exit_code;
   } catch (const qel::ProgramExit& exit) {
     console.Flush();
     return exit.code;

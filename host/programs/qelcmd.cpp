@@ -19,6 +19,14 @@
 namespace {
 
 constexpr const char* kBadCommand = "Bad command or file name\n";
+constexpr const char* kUsage =
+    "usage: qelcmd /c PATH [ARGUMENTS...]\n"
+    "  runs the program at the DOS path PATH under the palmtop root (QEL_ROOT),\n"
+    "  in place of itself, so its exit status is the program's\n";
+
+bool AsksForHelp(const std::vector<std::string>& arguments) {
+  return arguments.size() == 2 && (arguments[1] == "/?" || arguments[1] == "--help");
+}
 
 bool IsRunSwitch(const std::string& argument) {
   return argument.size() == 2 && argument[0] == '/' &&
@@ -43,8 +51,12 @@ std::vector<std::string> Words(const std::vector<std::string>& pieces) {
 }
 
 int RunCommand(const std::vector<std::string>& arguments, qel::StdConsole& console) {
+  if (AsksForHelp(arguments)) {
+    console.Out(kUsage);
+    return 0;
+  }
   if (arguments.size() < 2 || !IsRunSwitch(arguments[1])) {
-    console.Err("usage: qelcmd /c PATH [ARGUMENTS...]\n");
+    console.Err(kUsage);
     return 1;
   }
   const std::vector<std::string> words =

@@ -3,7 +3,8 @@
 # command interpreter (a script that hands over to qelcmd) with its arguments
 # in its own directory, the palmtop is set up in the documented order, the
 # settings file records the launch (but not a launch by letter), and QEL
-# comes back on the same selection. Without the interpreter QEL stops with 99.
+# comes back on the same selection. Without the interpreter QEL stops with 99
+# and the loader with 1.
 source "$(dirname "$0")/lib.bash"
 : "${QEL_BIN:?}" "${QEL_SOURCE:?}" "${QEL_SCRATCH:?}"
 root="$QEL_SCRATCH/root"
@@ -29,6 +30,7 @@ cat >"$root/c/apps/capture.bat" <<'SCRIPT'
 #!/bin/sh
 cp "$QEL_ROOT/c/_dat/applst.env" "$QEL_SCRATCH/env.at.launch"
 echo "capture got [$*] in $(pwd)" >>"$QEL_SCRATCH/apps.log"
+echo "${QEL_QUIT_FD:-none}" >>"$QEL_SCRATCH/quit_fd.seen"
 SCRIPT
 chmod +x "$root/d/dos/command.com" "$root/c/apps/show/show.bat" "$root/c/apps/capture.bat"
 
@@ -52,6 +54,7 @@ grep -q '^It got 2 argument(s): one two$' "$QEL_SCRATCH/out" || fail "Show did n
 grep -q "^It runs in $root/c/apps/show\$" "$QEL_SCRATCH/out" || fail "Show ran elsewhere"
 expect_eq "$(sort -u "$QEL_SCRATCH/apps.log")" "capture got [enter] in $root/c/apps" "Capture's runs"
 expect_eq "$(wc -l <"$QEL_SCRATCH/apps.log")" 2 "Capture ran twice: QEL came back on it"
+expect_eq "$(sort -u "$QEL_SCRATCH/quit_fd.seen")" none "an application sees the loader's quit channel"
 env="$QEL_SCRATCH/env.at.launch"
 expect_eq "$(settings_line "$env" 6),$(settings_line "$env" 7)" "1,0" "selection, first_visible at launch"
 expect_eq "$(settings_line "$env" 8),$(settings_line "$env" 9),$(settings_line "$env" 13)" "1,1,0" \
@@ -104,6 +107,10 @@ expect_eq "$status" 99 "exit code without an interpreter"
 expect_eq "$(cat "$QEL_SCRATCH/err")" "$(printf 'Fatal error: \a\nCould not load COMMAND.COM, QEL quits.\n')" \
   "fatal error line"
 expect_eq "$(tail -1 "$QEL_SCRATCH/services.log")" "serial_port 0" "serial port off at the end"
+# Under the loader that stop is no quit: qelrun ends with 1.
+status=0
+printf 'x\nEnter\n' | timeout 60 "$QEL_BIN/qelrun" >/dev/null 2>&1 || status=$?
+expect_eq "$status" 1 "loader exit code without an interpreter"
 
 if ((failures)); then
   echo "launch: $failures checks failed"

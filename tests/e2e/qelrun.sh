@@ -9,8 +9,9 @@ cp "$QEL_BIN/qelrun" "$QEL_SCRATCH/bin/"
 unset QEL_ROOT QEL_DISPLAY QEL_CLOCK QEL_SERVICE_LOG
 
 # The stand-in: each run logs what it got, reads one line of standard input,
-# and ends as the next word of $QEL_SCRATCH/plan says: an exit code, or
-# "kill" to die by a signal.
+# and ends as the next word of $QEL_SCRATCH/plan says: an exit code, "quit"
+# (99 after telling the loader through QEL_QUIT_FD, as qel does at a quit),
+# or "kill" to die by a signal.
 cat >"$QEL_SCRATCH/bin/qel" <<'SCRIPT'
 #!/bin/bash
 scratch="$(dirname "$0")/.."
@@ -21,6 +22,8 @@ read -r line || true
 echo "$run|$*|$QEL_BIN|$QEL_ROOT|${QEL_DISPLAY:-}|$line|$(pwd)" >>"$scratch/runs"
 step=$(cut -d' ' -f"$run" "$scratch/plan")
 if [[ "$step" == kill ]]; then kill -9 $$; fi
+if [[ "$step" == quit ]]; then printf Q >&"$QEL_QUIT_FD"; exit 99; fi
+if [[ "$step" == quit0 ]]; then printf Q >&"$QEL_QUIT_FD"; exit 0; fi
 exit "${step:-99}"
 SCRIPT
 chmod +x "$QEL_SCRATCH/bin/qel"
@@ -29,8 +32,8 @@ start() {
   echo "$1" >"$QEL_SCRATCH/plan"
 }
 
-# 1. Restarts after every exit code but 99, then ends with 0.
-start "0 3 1 99"
+# 1. Restarts after every exit code but 99, then ends with 0 after a quit.
+start "0 3 1 quit"
 status=0
 (cd "$QEL_SCRATCH" && printf 'a\nb\nc\nd\ne\n' |
   timeout 30 bin/qelrun --root root --headless 'c:\_dat\my.dat') || status=$?
@@ -42,7 +45,7 @@ expect_eq "$(head -1 "$QEL_SCRATCH/runs")" \
 expect_eq "$(cut -d'|' -f6 "$QEL_SCRATCH/runs" | tr -d '\n')" abcd "standard input flows through"
 
 # 2. Without options: no list file, the root from QEL_ROOT, the display left alone.
-start "99"
+start "quit"
 status=0
 (cd "$QEL_SCRATCH" && QEL_ROOT=root QEL_DISPLAY=sdl timeout 30 bin/qelrun </dev/null) || status=$?
 expect_eq "$status" 0 "plain loader exit code"
@@ -60,13 +63,22 @@ expect_eq "$(wc -l <"$QEL_SCRATCH/err")" 1 "one line of message"
 grep -q 'signal 9.*three times in a row' "$QEL_SCRATCH/err" || fail "crash loop message"
 
 # 4. Deaths with normal ends between them keep the loop going.
-start "kill 0 kill 2 kill kill 0 99"
+start "kill 0 kill 2 kill kill 0 quit"
 status=0
 timeout 30 "$QEL_SCRATCH/bin/qelrun" --root "$QEL_SCRATCH/root" </dev/null || status=$?
 expect_eq "$status" 0 "broken-up crashes exit code"
 expect_eq "$(cat "$QEL_SCRATCH/count")" 8 "broken-up crashes runs"
 
-# 5. An unusable root stops at once with 99; a missing qel stops with a message.
+# 5. 99 without the quit report is a fatal stop of QEL: the loader stops
+# with 1. A report from an earlier run does not count for a later one.
+for plan in "99" "0 99" "quit0 99"; do
+  start "$plan"
+  status=0
+  timeout 30 "$QEL_SCRATCH/bin/qelrun" --root "$QEL_SCRATCH/root" </dev/null || status=$?
+  expect_eq "$status" 1 "fatal stop exit code ($plan)"
+done
+
+# 6. An unusable root stops at once with 99; a missing qel stops with a message.
 status=0
 timeout 30 "$QEL_SCRATCH/bin/qelrun" --root "$QEL_SCRATCH/nowhere" 2>"$QEL_SCRATCH/err" || status=$?
 expect_eq "$status" 99 "missing root exit code"

@@ -30,6 +30,23 @@ field() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }
 } >"$root/c/_dat/applst.dat"
 printf 'zoom=85\n' >"$root/palmtop.ini"
 
+# 0. Started by hand, without the marker: the message and 0 before any host
+# setting is judged or a display opened. An unusable root, an X display that
+# is not there and a service log are all left alone.
+for args in "" hello "hello ~x"; do
+  status=0
+  # shellcheck disable=SC2086
+  QEL_ROOT=/nonexistent QEL_DISPLAY=sdl DISPLAY=:97 QEL_CLOCK=bad \
+    QEL_SERVICE_LOG="$QEL_SCRATCH/by-hand.log" timeout 30 "$QEL_BIN/qel" $args \
+    >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" || status=$?
+  expect_eq "$status" 0 "exit code without the marker ($args)"
+  expect_eq "$(cat "$QEL_SCRATCH/out")" "$(printf '\n!QEL: Must run QELRUN.EXE to start QEL...')" \
+    "message without the marker ($args)"
+  expect_eq "$(cat "$QEL_SCRATCH/err")" "" "standard error without the marker ($args)"
+done
+[[ -e "$QEL_SCRATCH/by-hand.log" ]] && fail "qel without the marker wrote a service log"
+[[ -e "$root/c/_dat/applst.env" ]] && fail "qel without the marker wrote the settings file"
+
 # 1. Fresh start: no settings file yet.
 run Esc
 expect_eq "$(settings_line 1)" "OWNER: " "owner line"
@@ -63,6 +80,22 @@ status=0
 expect_eq "$status" 99 "exit code without graphics"
 expect_eq "$(tail -2 "$QEL_SCRATCH/both" | tr '\n' '|')" \
   "Loading...|Fatal error: Runs only on HP100/200LX...|" "fatal message without graphics"
+
+# Under the loader every fatal stop ends qelrun with 1, a quit with 0, so a
+# script can tell them apart: no graphics, too little memory, a key script
+# line that is no key.
+loader_status() {
+  local status=0
+  printf '%s\n' "$@" | timeout 60 "$QEL_BIN/qelrun" >/dev/null 2>"$QEL_SCRATCH/err" ||
+    status=$?
+  echo "$status"
+}
+expect_eq "$(loader_status Esc)" 1 "loader exit code without graphics"
+printf 'memory=100\n' >"$root/palmtop.ini"
+expect_eq "$(loader_status Esc)" 1 "loader exit code out of memory"
+printf '' >"$root/palmtop.ini"
+expect_eq "$(loader_status 'NoSuchKey')" 1 "loader exit code after a bad key line"
+expect_eq "$(loader_status Esc)" 0 "loader exit code after a quit"
 
 # 4. palmtop.ini's "memory" is the heap QEL allocates from: too small for the
 # list header, then for the second record, takes the fatal stops with 99.

@@ -31,7 +31,9 @@ TEST(CloseRequested, QuitsCleanlyFromTheMainScreen) {
     ClosingKeyboard keyboard(keys);
     Machine machine{fake.dos,   fake.palmtop, fake.screen, keyboard,
                     fake.clock, fake.memory,  fake.console};
-    EXPECT_EQ(RunQel(machine, {"qel", "~qelrun"}), 99);
+    const QelEnd end = RunQelToEnd(machine, {"qel", "~qelrun"});
+    EXPECT_EQ(end.exit_code, 99);
+    EXPECT_TRUE(end.quit) << "a quit, not a stop";
     EXPECT_EQ(keyboard.reads, keys + 1);
     ASSERT_GE(fake.palmtop.log.size(), 3u);
     const std::vector<std::string> last(fake.palmtop.log.end() - 3, fake.palmtop.log.end());

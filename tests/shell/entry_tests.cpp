@@ -275,5 +275,36 @@ TEST_F(EntryTest, NoMemoryForARecordIsFatal) {
   EXPECT_EQ(fake.keys.reads, 0);
 }
 
+// A quit and a fatal stop both end with 99; the end says which, so that the
+// host can tell its loader.
+TEST_F(EntryTest, TheEndTellsAQuitFromAStop) {
+  struct EndCase {
+    const char* what;
+    Args args;
+    bool graphics;
+    size_t room;  // bytes left free in the heap; 0: all of it
+    QelEnd end;
+  };
+  const EndCase cases[] = {
+      {"Esc", {"qel", "~"}, true, 0, {99, true}},
+      {"no marker", {"qel"}, true, 0, {0, false}},
+      {"no graphics service", {"qel", "~"}, false, 0, {99, false}},
+      {"no memory for the list", {"qel", "~"}, true, 480, {99, false}},
+  };
+  for (const EndCase& c : cases) {
+    testing::FakeMachine machine;
+    machine.dos.AddDirectory("c:\\_dat");
+    machine.palmtop.graphics = c.graphics;
+    std::optional<HeapBlock> filler;
+    if (c.room > 0) {
+      filler = machine.memory.Allocate(machine.memory.LimitBytes() - machine.memory.UsedBytes() -
+                                       c.room);
+    }
+    const QelEnd end = RunQelToEnd(machine.machine, c.args);
+    EXPECT_EQ(end.exit_code, c.end.exit_code) << c.what;
+    EXPECT_EQ(end.quit, c.end.quit) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace qel
