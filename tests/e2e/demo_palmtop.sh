@@ -87,14 +87,19 @@ expect_eq "$(cat "$root/c/_dat/applst.dat")" "changed" "the user's list after a 
 [[ -f "$root/c/mine.txt" ]] || fail "the user's file went away"
 grep -q "made a demo palmtop" "$QEL_SCRATCH/err.txt" && fail "the second run copied again"
 
-# The tour the README shows starts two demo applications and quits.
+# The tour the README shows starts two demo applications and quits, with
+# --fresh even over a user's palmtop that has moved on (here the one changed
+# above): it runs on a fresh copy, which goes away, and leaves the user's alone.
+mkdir -p "$QEL_SCRATCH/tmp"
 status=0
-env -u DISPLAY -u WAYLAND_DISPLAY QEL_ROOT="$QEL_SCRATCH/tour" QEL_DISPLAY=headless \
-  timeout 60 "$QEL_BIN/qel-demo" <"$QEL_SOURCE/demo/tour.keys" >"$QEL_SCRATCH/tour.txt" 2>&1 ||
-  status=$?
+env -u DISPLAY -u WAYLAND_DISPLAY QEL_ROOT="$root" QEL_DISPLAY=headless TMPDIR="$QEL_SCRATCH/tmp" \
+  timeout 60 "$QEL_BIN/qel-demo" --fresh --headless <"$QEL_SOURCE/demo/tour.keys" \
+  >"$QEL_SCRATCH/tour.txt" 2>&1 || status=$?
 expect_eq "$status" 0 "tour exit code"
 grep -q "This is big.bat" "$QEL_SCRATCH/tour.txt" || fail "the tour did not start big.bat"
 grep -q "It got 2 argument(s): no pause" "$QEL_SCRATCH/tour.txt" || fail "the tour did not start quick.bat"
+expect_eq "$(cat "$root/c/_dat/applst.dat")" "changed" "the user's list after a fresh tour"
+expect_eq "$(ls -A "$QEL_SCRATCH/tmp")" "" "the fresh copy is removed"
 
 ((failures == 0)) || exit 1
 echo "demo palmtop: all passed"
