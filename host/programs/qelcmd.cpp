@@ -22,7 +22,8 @@ constexpr const char* kBadCommand = "Bad command or file name\n";
 constexpr const char* kUsage =
     "usage: qelcmd /c PATH [ARGUMENTS...]\n"
     "  runs the program at the DOS path PATH under the palmtop root (QEL_ROOT),\n"
-    "  in place of itself, so its exit status is the program's\n";
+    "  in place of itself, so its exit status is the program's; a DOS program\n"
+    "  (.COM, .EXE, .BAT) runs in DOSBox and its errorlevel is the exit status\n";
 
 bool AsksForHelp(const std::vector<std::string>& arguments) {
   return arguments.size() == 2 && (arguments[1] == "/?" || arguments[1] == "--help");
