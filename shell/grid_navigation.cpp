@@ -68,4 +68,20 @@ bool ScrollToSelection(ShellSettings& settings) {
   return settings.first_visible != before;
 }
 
+void BringSelectionIntoRange(ShellSettings& settings, int count) {
+  int selection = settings.selection;
+  int first = settings.first_visible;
+  if (selection < 0 || selection >= count) {
+    selection = 0;
+    first = 0;
+  }
+  if (first < 0) first = 0;
+  first -= first % kGridColumns;
+  if (first > selection) first = selection - selection % kGridColumns;
+  if (selection >= first + kGridCellsPerPage)
+    first = selection - selection % kGridColumns - (kGridCellsPerPage - kGridColumns);
+  settings.selection = static_cast<int16_t>(selection);
+  settings.first_visible = static_cast<int16_t>(first);
+}
+
 }  // namespace qel

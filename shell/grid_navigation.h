@@ -8,8 +8,10 @@
 
 namespace qel {
 
+// The icon grid's shape, for drawing, moving and the hotkey rows alike.
 inline constexpr int kGridColumns = 8;
-inline constexpr int kGridCellsPerPage = 24;
+inline constexpr int kGridRows = 3;
+inline constexpr int kGridCellsPerPage = kGridColumns * kGridRows;
 
 enum class GridMove { kPageUp, kPageDown, kHome, kUp, kDown, kLeft, kRight };
 
@@ -23,5 +25,12 @@ bool MoveOnGrid(ShellSettings& settings, int count, GridMove move);
 // away (a launch by letter that came back) is shown at once rather than one
 // row per key. True when `first_visible` changed.
 bool ScrollToSelection(ShellSettings& settings);
+
+// Brings `selection` and `first_visible` into range for a list of `count`
+// applications before the grid is drawn: a selection outside the list (or
+// negative) starts again at 0 on the first page; otherwise `first_visible`
+// becomes a multiple of 8 no greater than `selection`, moved the least
+// distance that puts the selection on the 24-cell page.
+void BringSelectionIntoRange(ShellSettings& settings, int count);
 
 }  // namespace qel

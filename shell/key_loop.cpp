@@ -23,12 +23,11 @@ struct HotkeyRow {
   KeyCode first;   // the key of the row's first cell (with F1)
   int first_cell;  // the cell it addresses, counted from `first_visible`
 };
-constexpr HotkeyRow kHotkeyRows[] = {
+constexpr HotkeyRow kHotkeyRows[kGridRows] = {
     {key::kCtrlF1, 0},
-    {key::kShiftF1, 8},
-    {key::kAltF1, 16},
+    {key::kShiftF1, kGridColumns},
+    {key::kAltF1, 2 * kGridColumns},
 };
-constexpr int kHotkeysPerRow = 8;
 
 // The frame is shown only while the loop waits for the key,
 // and the title bar's clock shows the time of the last key press.
@@ -149,7 +148,7 @@ void EnterMoveMode(Launcher& launcher) {
 int HotkeyCell(KeyCode key) {
   for (const HotkeyRow& row : kHotkeyRows) {
     const int n = (key - row.first) / 0x100;
-    if (key >= row.first && n < kHotkeysPerRow && (key & 0xFF) == 0) return row.first_cell + n;
+    if (key >= row.first && n < kGridColumns && (key & 0xFF) == 0) return row.first_cell + n;
   }
   return -1;
 }
@@ -160,30 +159,30 @@ void RunFunctionKey(Launcher& launcher, KeyCode key) {
     case command::kAbout:
       ShowAbout(launcher.toolkit);
       return;
-    case key::kF1:
+    case command::kHelp:
       ShowQuickHelp(launcher.toolkit);
       return;
-    case key::kF2:
+    case command::kAdd:
       EditApplication(launcher, EditorMode::kAdd);
       return;
-    case key::kF3:
+    case command::kEdit:
       EditApplication(launcher, EditorMode::kEdit);
       return;
-    case key::kF4:
+    case command::kDelete:
     case key::kDel:
       if (launcher.list.count > 0) DeleteApplication(launcher, launcher.settings.selection);
       return;
     case command::kEnter:
-    case key::kF5:
+    case command::kOpen:
       LaunchApplication(launcher, LaunchMode::kAsSet);
       return;
-    case key::kF6:
+    case command::kOpenWithArguments:
       LaunchApplication(launcher, LaunchMode::kAskArguments);
       return;
-    case key::kF7:
+    case command::kChangeOrder:
       EnterMoveMode(launcher);
       return;
-    case key::kF8:
+    case command::kTopCard:
       ShowTopCard(launcher);
       DrawGrid(launcher);
       return;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "applist/icon_image.h"
+#include "shell/grid_navigation.h"
 #include "toolkit/hotkey_text.h"
 
 namespace qel {
@@ -16,9 +17,6 @@ const LabelSet kBrowseLabels = {"", "", "", "", "", "", "", "Browse", "Cancel", 
 namespace {
 
 // The icon grid: 8 x 3 cells of 78 x 59 pixels from (10, 11), no gaps.
-constexpr int kColumns = 8;
-constexpr int kRows = 3;
-constexpr int kCellsPerPage = kColumns * kRows;
 constexpr int kGridLeft = 10;
 constexpr int kGridTop = 11;
 constexpr int kCellWidth_px = 78;
@@ -38,13 +36,13 @@ struct CellOrigin {
 
 bool OnPage(const Launcher& launcher, int index) {
   const int first = launcher.settings.first_visible;
-  return index >= first && index < first + kCellsPerPage;
+  return index >= first && index < first + kGridCellsPerPage;
 }
 
 CellOrigin OriginOf(const Launcher& launcher, int index) {
   const int offset = index - launcher.settings.first_visible;
-  return {kGridLeft + kCellWidth_px * (offset % kColumns),
-          kGridTop + kCellHeight_px * (offset / kColumns)};
+  return {kGridLeft + kCellWidth_px * (offset % kGridColumns),
+          kGridTop + kCellHeight_px * (offset / kGridColumns)};
 }
 
 // The name in two lines: the first holds seven visible characters (eight
@@ -63,9 +61,9 @@ void DrawName(Graphics& gfx, int x, int y0, FontCode font, std::string_view name
 }  // namespace
 
 void DrawGrid(Launcher& launcher) {
-  for (int row = 0; row < kRows; ++row) {
-    for (int col = 0; col < kColumns; ++col) {
-      DrawCell(launcher, launcher.settings.first_visible + kColumns * row + col);
+  for (int row = 0; row < kGridRows; ++row) {
+    for (int col = 0; col < kGridColumns; ++col) {
+      DrawCell(launcher, launcher.settings.first_visible + kGridColumns * row + col);
     }
   }
 }

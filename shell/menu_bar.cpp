@@ -1,11 +1,11 @@
 #include "shell/menu_bar.h"
 
-#include "palmtop/keyboard.h"
+#include "shell/commands.h"
 
 namespace qel {
 namespace {
 
-constexpr MenuItem Command(std::string_view text, uint16_t command) {
+constexpr MenuItem Command(std::string_view text, CommandCode command) {
   return {text, item_flag::kReturnCommand, command, nullptr};
 }
 constexpr MenuItem PullDown(std::string_view text, MenuRecord* menu) {
@@ -14,33 +14,33 @@ constexpr MenuItem PullDown(std::string_view text, MenuRecord* menu) {
 
 // The texts are padded with blanks so that the key names line up.
 constexpr MenuItem kApplicationItems[] = {
-    Command("&Add                 F2", key::kF2),
-    Command("&Edit                F3", key::kF3),
-    Command("&Delete              F4", key::kF4),
+    Command("&Add                 F2", command::kAdd),
+    Command("&Edit                F3", command::kEdit),
+    Command("&Delete              F4", command::kDelete),
     MenuSeparator(),
-    Command("&Change icon order   F7", key::kF7),
-    Command("Extract selected &icon ", 17),
-    Command("&Sort icons by name    ", 16),
+    Command("&Change icon order   F7", command::kChangeOrder),
+    Command("Extract selected &icon ", command::kExtractIcon),
+    Command("&Sort icons by name    ", command::kSort),
     MenuSeparator(),
-    Command("&Open                F5", key::kF5),
-    Command("O&pen with arguments F6", key::kF6),
+    Command("&Open                F5", command::kOpen),
+    Command("O&pen with arguments F6", command::kOpenWithArguments),
     MenuSeparator(),
-    Command("E&xit               ESC", 27),
+    Command("E&xit               ESC", command::kQuit),
 };
 constexpr MenuItem kSystemItems[] = {
-    Command("&Battery    ", 7),
-    Command("&Volume     ", 6),
-    Command("&Information", 14),
-    Command("&Timeout    ", 12),
+    Command("&Battery    ", command::kBattery),
+    Command("&Volume     ", command::kVolume),
+    Command("&Information", command::kSystemInfo),
+    Command("&Timeout    ", command::kTimeout),
 };
 constexpr MenuItem kSetupItems[] = {
-    Command("&Owner                 ", 5),
-    Command("&Icon Directory        ", 9),
-    Command("&Change font size  ZOOM", 15),
+    Command("&Owner                 ", command::kOwner),
+    Command("&Icon Directory        ", command::kIconDirectory),
+    Command("&Change font size  ZOOM", command::kNameFont),
 };
 constexpr MenuItem kAboutItems[] = {
-    Command("&Help  F1", key::kF1),
-    Command("&About   ", 1),
+    Command("&Help  F1", command::kHelp),
+    Command("&About   ", command::kAbout),
 };
 
 MenuRecord application_menu = MenuOf(menu_flag::kSwitchNeighbours, kApplicationItems);
@@ -52,7 +52,7 @@ const MenuItem kBarItems[] = {
     PullDown("&Application", &application_menu),
     PullDown("&System", &system_menu),
     PullDown("Set&up", &setup_menu),
-    Command("&Quit", 27),
+    Command("&Quit", command::kQuit),
     PullDown("A&bout", &about_menu),
 };
 

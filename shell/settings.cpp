@@ -192,22 +192,4 @@ void LoadSettings(Launcher& launcher) {
 void SaveSettings(Launcher& launcher) {
   SaveSettings(launcher.machine().dos, launcher.settings);
 }
-
-void BringSelectionIntoRange(ShellSettings& settings, int count) {
-  constexpr int kRow = 8;
-  constexpr int kPage = 24;
-  int selection = settings.selection;
-  int first = settings.first_visible;
-  if (selection < 0 || selection >= count) {
-    selection = 0;
-    first = 0;
-  }
-  if (first < 0) first = 0;
-  first -= first % kRow;
-  if (first > selection) first = selection - selection % kRow;
-  if (selection >= first + kPage) first = selection - selection % kRow - (kPage - kRow);
-  settings.selection = static_cast<int16_t>(selection);
-  settings.first_visible = static_cast<int16_t>(first);
-}
-
 }  // namespace qel

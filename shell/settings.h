@@ -52,11 +52,4 @@ void SaveSettings(Launcher& launcher);
 // The settings file's text for `settings`, CR LF line ends.
 std::string SettingsText(const ShellSettings& settings);
 
-// Brings `selection` and `first_visible` into range for a list of `count`
-// applications before the grid is drawn: a selection outside the list (or
-// negative) starts again at 0 on the first page; otherwise `first_visible`
-// becomes a multiple of 8 no greater than `selection`, moved the least
-// distance that puts the selection on the 24-cell page.
-void BringSelectionIntoRange(ShellSettings& settings, int count);
-
 }  // namespace qel

@@ -2,6 +2,7 @@
 
 #include "applist/list_file.h"
 #include "setup/topcard.h"
+#include "shell/grid_navigation.h"
 #include "shell/main_screen.h"
 #include "shell/settings.h"
 

@@ -82,5 +82,39 @@ TEST(GridNavigationTest, ScrollBringsTheSelectionOnThePage) {
   }
 }
 
+struct RangeCase {
+  int selection, first_visible, count;
+  int expected_selection, expected_first_visible;
+};
+
+class BringSelectionIntoRangeTest : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(BringSelectionIntoRangeTest, LeavesTheSelectionOnTheDrawnPage) {
+  const RangeCase& c = GetParam();
+  ShellSettings settings;
+  settings.selection = static_cast<int16_t>(c.selection);
+  settings.first_visible = static_cast<int16_t>(c.first_visible);
+  BringSelectionIntoRange(settings, c.count);
+  EXPECT_EQ(settings.selection, c.expected_selection);
+  EXPECT_EQ(settings.first_visible, c.expected_first_visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BringSelectionIntoRangeTest,
+    ::testing::Values(RangeCase{5, 0, 30, 5, 0},         // already in range
+                      RangeCase{29, 24, 30, 29, 24},     // last page
+                      RangeCase{30, 24, 30, 0, 0},       // at the count
+                      RangeCase{30, 24, 20, 0, 0},       // beyond the count
+                      RangeCase{0, 0, 0, 0, 0},          // empty list
+                      RangeCase{3, 8, 0, 0, 0},          // empty list, stale values
+                      RangeCase{-1, 0, 30, 0, 0},        // negative selection
+                      RangeCase{10, -8, 30, 10, 0},      // negative first row
+                      RangeCase{10, 5, 30, 10, 0},       // not a multiple of 8
+                      RangeCase{20, 13, 30, 20, 8},      // rounded down, still shows 20
+                      RangeCase{9, 16, 30, 9, 8},        // page above the selection
+                      RangeCase{60, 0, 100, 60, 40},     // page far below: selection on row 3
+                      RangeCase{119, 96, 120, 119, 96},  // last cell of a full list
+                      RangeCase{40, 17, 100, 40, 24}));  // rounded down, then moved a row
+
 }  // namespace
 }  // namespace qel
