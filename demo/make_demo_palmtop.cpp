@@ -1,6 +1,10 @@
 // Build tool: makes the demo palmtop's root folder from demo/apps.txt.
 //
-//   make_demo_palmtop APPS-FILE SCRIPTS-DIR ICON-ART OUTPUT-DIR
+//   make_demo_palmtop APPS-FILE SCRIPTS-DIR ICON-ART OUTPUT-DIR [DOS-DIR]
+//
+// An application with "dos:" instead of "script:" is one of the build's own
+// DOS programs, taken from DOS-DIR; without DOS-DIR (no assembler at build
+// time) a short script stands in its place and says why.
 //
 // The list file is written by the launcher's own list-file writer, so the
 // demo always holds exactly what QEL reads. An application's "icon:" names
@@ -25,6 +29,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kMarkerFile = ".qel-demo-palmtop";
+constexpr const char* kNoDosProgram =
+    "#!/bin/sh\n"
+    "echo \"This DOS program was not assembled: nasm was missing when QEL was built.\"\n";
 constexpr const char* kCommandCom =
     "#!/bin/sh\n"
     "exec \"$QEL_BIN/qelcmd\" \"$@\"\n";
@@ -172,8 +179,29 @@ void PrepareOutput(const fs::path& out) {
   WriteFile(out / kMarkerFile, "made by make_demo_palmtop\n", false);
 }
 
+// What stands at the application's path: its script, or its DOS program.
+void WriteProgram(const DemoApp& app, const fs::path& scripts, const fs::path& dos_programs,
+                  const fs::path& out) {
+  const fs::path target = qel::demo::HostPathOf(out, Field(app, "path"));
+  const std::string& dos = Field(app, "dos");
+  if (!dos.empty()) {
+    if (dos.find('/') != std::string::npos) throw Failure{Where(app) + ": dos: needs a file name"};
+    if (dos_programs.empty()) {
+      WriteFile(target, kNoDosProgram, true);
+    } else {
+      WriteFile(target, ReadWhole(dos_programs / dos), false);
+    }
+    return;
+  }
+  const std::string& script = Field(app, "script");
+  if (script.empty() || script.find('/') != std::string::npos) {
+    throw Failure{Where(app) + ": needs a script file name"};
+  }
+  WriteFile(target, ReadWhole(scripts / script), true);
+}
+
 void MakePalmtop(const fs::path& apps_file, const fs::path& scripts, const fs::path& art_file,
-                 const fs::path& out) {
+                 const fs::path& out, const fs::path& dos_programs) {
   const std::vector<DemoApp> apps = ReadApps(apps_file);
   const std::vector<qel::demo::ArtIcon> art = qel::demo::ReadIconArt(art_file);
   if (apps.size() > static_cast<size_t>(qel::list_header::kMaxCount)) {
@@ -190,12 +218,7 @@ void MakePalmtop(const fs::path& apps_file, const fs::path& scripts, const fs::p
     FillRecord(apps[i], *list.slots[i]);
     SetIcon(apps[i], art, *list.slots[i]);
     list.count = static_cast<int>(i + 1);
-    const std::string& script = Field(apps[i], "script");
-    if (script.empty() || script.find('/') != std::string::npos) {
-      throw Failure{Where(apps[i]) + ": needs a script file name"};
-    }
-    WriteFile(qel::demo::HostPathOf(out, Field(apps[i], "path")), ReadWhole(scripts / script),
-              true);
+    WriteProgram(apps[i], scripts, dos_programs, out);
   }
   const std::vector<uint8_t> bytes = qel::ListFileBytes(list);
   WriteFile(out / "c/_dat/applst.dat", std::string(bytes.begin(), bytes.end()), false);
@@ -205,12 +228,12 @@ void MakePalmtop(const fs::path& apps_file, const fs::path& scripts, const fs::p
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::cerr << "usage: make_demo_palmtop APPS-FILE SCRIPTS-DIR ICON-ART OUTPUT-DIR\n";
+  if (argc != 5 && argc != 6) {
+    std::cerr << "usage: make_demo_palmtop APPS-FILE SCRIPTS-DIR ICON-ART OUTPUT-DIR [DOS-DIR]\n";
     return 2;
   }
   try {
-    MakePalmtop(argv[1], argv[2], argv[3], argv[4]);
+    MakePalmtop(argv[1], argv[2], argv[3], argv[4], argc == 6 ? argv[5] : "");
   } catch (const Failure& failure) {
     std::cerr << "make_demo_palmtop: " << failure.message << "\n";
     return 1;

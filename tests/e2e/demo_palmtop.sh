@@ -26,6 +26,14 @@ expect_eq "$(bytes "$list" $((record + 208)) 1)" "01" "Calc's has_icon"
 expect_eq "$(bytes "$list" $((record + 209)) 200)" "$(bytes "$demo/a/system/icons/calc.icn" 0 200)" \
   "Calc's icon"
 expect_eq "$(ls "$demo/a/system/icons" | grep -c '\.icn$')" 16 "icon files to browse"
+# The DOS demo program is the one the build assembled, or, without nasm, a
+# stand-in script that says why it is not there.
+if [[ -f "$QEL_BIN/../demo/dos/DOSDEMO.COM" ]]; then
+  cmp -s "$QEL_BIN/../demo/dos/DOSDEMO.COM" "$demo/c/apps/dosdemo.com" ||
+    fail "c:\apps\dosdemo.com is not the assembled DOS program"
+else
+  grep -q 'nasm was missing' "$demo/c/apps/dosdemo.com" || fail "no stand-in for the DOS program"
+fi
 
 
 mkdir -p "$QEL_SCRATCH/fakebin"
