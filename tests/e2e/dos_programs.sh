@@ -137,8 +137,10 @@ expect_eq "$status" 0 "qelrun after Report ($(cat "$QEL_SCRATCH/err"))"
 expect_eq "$(reported)" 'tail=[ 7  two 50%]|dir=C:\APPS|mode=01|' "Report launched from QEL"
 expect_eq "$(grep -c 'Press any key to return to QEL...' "$QEL_SCRATCH/out")" 1 "QEL came back"
 expect_eq "$(tr -d '\r' <"$root/c/_dat/applst.env" | sed -n 6p)" 0 "back on Report"
+status=0
 printf '%s\n' Right Enter Esc | timeout 120 "$QEL_BIN/qelrun" >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" ||
-  true
+  status=$?
+expect_eq "$status" 1 "qelrun stopped by errorlevel 99 without a quit"
 expect_eq "$(reported)" 'tail=[ 99]|dir=C:\APPS|mode=03|' "Stop launched from QEL"
 expect_eq "$(grep -c 'Loading' "$QEL_SCRATCH/out")" 1 "QEL starts (not again after errorlevel 99)"
 expect_eq "$(tr -d '\r' <"$root/c/_dat/applst.env" | sed -n 6p)" 1 "Stop's launch recorded"
