@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -172,6 +173,31 @@ std::string DosboxError(const std::string& log) {
   return found;
 }
 
+// While DOSBox has the program, keys belong to DOSBox's window: what is
+// typed on the interpreter's own terminal (the palmtop window's text screen)
+// is neither echoed nor kept for the next program, which would otherwise
+// find stale keys waiting (QEL's pause prompt among them).
+class TerminalKeysIgnored {
+ public:
+  TerminalKeysIgnored() {
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+    termios quiet = saved_;
+    quiet.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON));
+    active_ = tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
+  }
+  ~TerminalKeysIgnored() {
+    if (!active_) return;
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  }
+  TerminalKeysIgnored(const TerminalKeysIgnored&) = delete;
+  TerminalKeysIgnored& operator=(const TerminalKeysIgnored&) = delete;
+
+ private:
+  termios saved_{};
+  bool active_ = false;
+};
+
 class PrivateFolder {
  public:
   explicit PrivateFolder(std::string path) : path_(std::move(path)) {}
@@ -253,6 +279,31 @@ DosboxRun PlanRun(const HostEnvironment& environment, HostDos& dos, DosProgramKi
   return run;
 }
 
+// Writes the configuration, the user's settings and the private drive's
+// files; gives DOSBox's arguments.
+std::vector<std::string> WriteRunFiles(const HostEnvironment& environment, HostDos& dos,
+                                       DosProgramKind kind, const DosCommandLine& line,
+                                       const std::string& folder) {
+  std::vector<std::string> arguments = {"-conf", folder + "/dosbox.conf"};
+  DosboxRun run = PlanRun(environment, dos, kind, line, folder);
+  const std::string additions_path = environment.root + "/" + kDosboxAdditionsFile;
+  bool written = true;
+  if (fs::is_regular_file(additions_path)) {
+    const DosboxAdditions additions = SplitDosboxAdditions(ReadWhole(additions_path));
+    run.user_autoexec = additions.autoexec;
+    written = WriteWhole(folder + "/additions.conf", additions.settings);
+    arguments.push_back("-conf");
+    arguments.push_back(folder + "/additions.conf");
+  }
+  const std::string own = run.private_drive.host_folder + "/";
+  written = written && WriteWhole(folder + "/dosbox.conf", DosboxConfigText(run)) &&
+            WriteWhole(own + kRunBatch, DosboxRunBatch(run)) &&
+            WriteWhole(own + kUserBatch, DosboxUserBatch(run)) &&
+            WriteWhole(own + kModeProgram, ModeProgramBytes(run.video_mode));
+  if (!written) throw Failure{"cannot write DOSBox's configuration"};
+  return arguments;
+}
+
 }  // namespace
 
 int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind kind,
@@ -271,38 +322,27 @@ int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind
     return 1;
   }
   PrivateFolder folder(*made);
-  std::vector<std::string> arguments = {"-conf", folder.path() + "/dosbox.conf"};
+  std::vector<std::string> arguments;
   try {
-    DosboxRun run = PlanRun(environment, dos, kind, line, folder.path());
-    const std::string additions_path = environment.root + "/" + kDosboxAdditionsFile;
-    if (fs::is_regular_file(additions_path)) {
-      const DosboxAdditions additions = SplitDosboxAdditions(ReadWhole(additions_path));
-      run.user_autoexec = additions.autoexec;
-      if (!WriteWhole(folder.path() + "/additions.conf", additions.settings)) {
-        throw Failure{"cannot write DOSBox's configuration"};
-      }
-      arguments.push_back("-conf");
-      arguments.push_back(folder.path() + "/additions.conf");
-    }
-    if (!WriteWhole(folder.path() + "/dosbox.conf", DosboxConfigText(run)) ||
-        !WriteWhole(run.private_drive.host_folder + "/" + kRunBatch, DosboxRunBatch(run)) ||
-        !WriteWhole(run.private_drive.host_folder + "/" + kUserBatch, DosboxUserBatch(run)) ||
-        !WriteWhole(run.private_drive.host_folder + "/" + kModeProgram,
-                    ModeProgramBytes(run.video_mode))) {
-      throw Failure{"cannot write DOSBox's configuration"};
-    }
+    arguments = WriteRunFiles(environment, dos, kind, line, folder.path());
   } catch (const Failure& failure) {
     console.Err(prefix + failure.message + "\n");
     return 1;
   }
+  const bool headless = environment.display == DisplayKind::kHeadless;
+  // On a line of its own: QEL leaves "Loading..." open.
+  console.Out("\n" + line.program +
+              (headless ? " runs in DOSBox, headless: it has no window and no keys.\n"
+                        : " runs in the DOSBox window.\n"));
   console.Flush();
+  TerminalKeysIgnored keys_ignored;
   const pid_t pid = fork();
   if (pid < 0) {
     console.Err(prefix + "cannot start DOSBox\n");
     return 1;
   }
   if (pid == 0) {
-    ExecDosbox(*dosbox, folder.path(), arguments, environment.display == DisplayKind::kHeadless);
+    ExecDosbox(*dosbox, folder.path(), arguments, headless);
   }
   const int status = WaitForDosbox(pid);
   const std::optional<int> level =

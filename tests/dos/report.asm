@@ -1,6 +1,7 @@
 ; REPORT.COM: the end-to-end tests' DOS program. It writes what DOS handed
 ; it to C:\REPORT.TXT, then ends with the errorlevel the first number of its
-; command tail names (0 without one):
+; command tail names (0 without one). A "~" in the tail makes it wait a
+; second first, so that a test can type while it runs.
 ;
 ;   tail=[<the command tail, byte for byte>]
 ;   dir=<the current drive and directory>
@@ -11,6 +12,26 @@
         org 100h
 
 start:
+        mov di, 81h                     ; a "~" in the tail: wait a second
+        xor ch, ch
+        mov cl, [80h]
+        mov al, '~'
+        jcxz .report
+        repne scasb
+        jne .report
+        push ds
+        xor ax, ax
+        mov ds, ax
+        mov bx, [46Ch]                  ; the BIOS tick count, 18.2 a second
+.wait:  sti
+        hlt
+        mov ax, [46Ch]
+        sub ax, bx
+        cmp ax, 18
+        jb .wait
+        pop ds
+
+.report:
         mov ah, 3Ch                     ; create C:\REPORT.TXT
         xor cx, cx
         mov dx, report_name

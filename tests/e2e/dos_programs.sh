@@ -114,7 +114,37 @@ expect_eq "$status,$(cat "$QEL_SCRATCH/host-ran" 2>/dev/null)" "4,host" "host sc
 # Every run removed its private folder.
 expect_eq "$(ls -A "$QEL_SCRATCH/tmp")" "" "private folders left behind"
 
-# 7. From QEL by key script: Report (zoom 40 x 16, pause) runs in DOSBox, its
+# 7. While DOSBox has the program, the interpreter's own terminal (the
+# palmtop window's text screen) says where the program runs, and what is
+# typed there is neither echoed nor left for the next program. REPORT.COM
+# waits a second with "~" in its tail; the keys go in once DOSBox has started.
+if command -v tmux >/dev/null; then
+  tmux_() { tmux -L "qel-dos-$$" "$@"; }  # a server of the test's own
+  tmux_ new-session -d -s dos -x 80 -y 25 \
+    "cd '$root/c' && env QEL_ROOT='$root' QEL_DISPLAY=headless TMPDIR='$TMPDIR' \
+       '$QEL_BIN/qelcmd' /c 'c:\\apps\\report.com' '~ 6';
+     echo \"status=\$?\"; read -r -t 2 typed; echo \"typed=[\$typed]\" >'$QEL_SCRATCH/typed'; sleep 30"
+  for _ in $(seq 100); do
+    compgen -G "$TMPDIR/qelcmd-*/dosbox.log" >/dev/null && break
+    sleep 0.1
+  done
+  tmux_ send-keys -t dos abc Enter
+  for _ in $(seq 100); do
+    [[ -s "$QEL_SCRATCH/typed" ]] && break
+    sleep 0.1
+  done
+  screen=$(tmux_ capture-pane -p -t dos)
+  tmux_ kill-server
+  expect_eq "$(cat "$QEL_SCRATCH/typed" 2>/dev/null)" "typed=[]" "keys typed while DOSBox ran"
+  [[ "$screen" == *'c:\apps\report.com runs in DOSBox, headless: it has no window and no keys.'* ]] ||
+    fail "no word on the text screen about DOSBox: [$screen]"
+  [[ "$screen" == *"status=6"* ]] || fail "under a terminal: [$screen]"
+  if [[ "$screen" == *abc* ]]; then fail "the keys typed while DOSBox ran were echoed: [$screen]"; fi
+else
+  fail "tmux is not installed"
+fi
+
+# 8. From QEL by key script: Report (zoom 40 x 16, pause) runs in DOSBox, its
 # errorlevel 7 lets qelrun start QEL again, which pauses and comes back on
 # it; Stop (a batch ending with errorlevel 99) makes qelrun stop.
 printf '#!/bin/sh\nexec "$QEL_BIN/qelcmd" "$@"\n' >"$root/d/dos/command.com"
@@ -135,6 +165,8 @@ printf '%s\n' Enter x Esc | timeout 120 "$QEL_BIN/qelrun" >"$QEL_SCRATCH/out" 2>
   status=$?
 expect_eq "$status" 0 "qelrun after Report ($(cat "$QEL_SCRATCH/err"))"
 expect_eq "$(reported)" 'tail=[ 7  two 50%]|dir=C:\APPS|mode=01|' "Report launched from QEL"
+grep -q '^c:\\apps\\report.com runs in DOSBox, headless' "$QEL_SCRATCH/out" ||
+  fail "no word about DOSBox in QEL's output"
 expect_eq "$(grep -c 'Press any key to return to QEL...' "$QEL_SCRATCH/out")" 1 "QEL came back"
 expect_eq "$(tr -d '\r' <"$root/c/_dat/applst.env" | sed -n 6p)" 0 "back on Report"
 status=0
