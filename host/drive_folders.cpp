@@ -63,20 +63,15 @@ bool NameOrder(const FoundFile& a, const FoundFile& b) {
 
 }  // namespace
 
-DriveFolders::DriveFolders(const std::string& root) : root_(RealPath(root).value_or(root)) {
-  while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
-}
+DriveFolders::DriveFolders(const std::string& root) : files_(root) {}
 
 bool DriveFolders::InsideRoot(const std::string& host_path) const {
-  const std::optional<std::string> real = RealPath(host_path);
-  if (!real) return false;
-  if (root_ == "/") return true;
-  return *real == root_ || real->rfind(root_ + "/", 0) == 0;
+  return files_.Inside(host_path);
 }
 
 std::optional<std::string> DriveFolders::DriveFolder(int drive) const {
   if (drive < 0 || drive >= 26) return std::nullopt;
-  const std::string folder = root_ + "/" + static_cast<char>('a' + drive);
+  const std::string folder = root() + "/" + static_cast<char>('a' + drive);
   struct stat info;
   if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
   if (!InsideRoot(folder)) return std::nullopt;
@@ -96,6 +91,9 @@ std::optional<HostEntry> DriveFolders::Find(const DosPath& path, bool allow_new_
   if (!folder) return std::nullopt;
   HostEntry entry{*folder, {}, true};
   for (size_t i = 0; i < path.names.size(); ++i) {
+    // A folder reached through a link out of the root is refused before
+    // anything in it is looked at.
+    if (i > 0 && !InsideRoot(entry.host_path)) return std::nullopt;
     std::optional<std::string> stored = StoredName(entry.host_path, path.names[i]);
     if (!stored) {
       const bool last = i + 1 == path.names.size();

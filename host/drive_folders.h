@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "palmtop/dos_path.h"
+#include "host/root_files.h"
 #include "palmtop/dos.h"
+#include "palmtop/dos_path.h"
 
 namespace qel {
 
@@ -24,7 +25,9 @@ class DriveFolders {
  public:
   explicit DriveFolders(const std::string& root);
 
-  const std::string& root() const { return root_; }
+  const std::string& root() const { return files_.root(); }
+  // Where every host file under the root is opened.
+  const RootFiles& files() const { return files_; }
 
   // The host folder of a drive, when it is a directory inside the root.
   std::optional<std::string> DriveFolder(int drive) const;
@@ -46,7 +49,7 @@ class DriveFolders {
   bool InsideRoot(const std::string& host_path) const;
   bool Reachable(const HostEntry& entry) const;
 
-  std::string root_;  // canonical, no trailing "/"
+  RootFiles files_;
 };
 
 }  // namespace qel

@@ -66,6 +66,10 @@ HostDos::HostDos(const std::string& root) : folders_(root) {
 }
 
 HostDos::~HostDos() {
+  for (auto& [fd, replacement] : replacements_) {
+    folders_.files().AbandonReplacing(replacement);
+    handles_.erase(fd);
+  }
   for (int fd : handles_) close(fd);
 }
 
@@ -100,19 +104,24 @@ int HostDos::Adopt(int fd) {
 int HostDos::Open(std::string_view path, OpenMode mode) {
   const std::optional<HostEntry> entry = FindExisting(path);
   if (!entry || !IsRegularFile(entry->host_path)) return -1;
-  const int flags = mode == OpenMode::kRead    ? O_RDONLY
-                    : mode == OpenMode::kWrite ? O_WRONLY
-                                               : O_RDWR;
-  return Adopt(open(entry->host_path.c_str(), flags | O_CLOEXEC));
+  const RootFiles& files = folders_.files();
+  if (mode == OpenMode::kRead) return Adopt(files.OpenForReading(entry->host_path));
+  return Adopt(files.OpenForWriting(entry->host_path, mode == OpenMode::kReadWrite));
 }
 
+// DOS cuts an existing file to nothing and writes it anew; here the new file
+// is written beside the old one and takes its place at the close, so neither a
+// hard link nor a crash halfway loses the old contents.
 int HostDos::Create(std::string_view path) {
   const std::optional<HostEntry> entry = FindForCreate(path);
   if (!entry || (entry->exists && !IsRegularFile(entry->host_path))) return -1;
-  // O_NOFOLLOW: the entry was checked as it stood; a link put in its place
-  // since must not be followed out of the root.
-  const int flags = O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | (entry->exists ? 0 : O_NOFOLLOW);
-  return Adopt(open(entry->host_path.c_str(), flags, 0666));
+  const RootFiles& files = folders_.files();
+  if (!entry->exists) return Adopt(files.CreateNew(entry->host_path));
+  std::optional<RootFiles::Replacement> replacement = files.BeginReplacing(entry->host_path);
+  if (!replacement) return -1;
+  const int fd = Adopt(replacement->fd);
+  replacements_.emplace(fd, std::move(*replacement));
+  return fd;
 }
 
 int HostDos::Read(int handle, std::span<uint8_t> buffer) {
@@ -142,7 +151,11 @@ int HostDos::Write(int handle, std::span<const uint8_t> data) {
 
 bool HostDos::Close(int handle) {
   if (handles_.erase(handle) == 0) return false;
-  return close(handle) == 0;
+  const auto replacement = replacements_.find(handle);
+  if (replacement == replacements_.end()) return close(handle) == 0;
+  const bool replaced = folders_.files().FinishReplacing(replacement->second);
+  replacements_.erase(replacement);
+  return replaced;
 }
 
 bool HostDos::Rename(std::string_view from, std::string_view to) {

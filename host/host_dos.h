@@ -3,12 +3,13 @@
 // DriveFolders), handles are host file descriptors the process opened, and
 // exec replaces the process as DOS's load-and-run does for QEL.
 
+#include <map>
 #include <set>
 #include <string>
 
-#include "palmtop/dos_path.h"
 #include "host/drive_folders.h"
 #include "palmtop/dos.h"
+#include "palmtop/dos_path.h"
 
 namespace qel {
 
@@ -59,6 +60,9 @@ class HostDos : public Dos {
   int current_drive_ = 2;
   DriveDirectories directories_;
   std::set<int> handles_;
+  // Files created over an existing one: written beside it, moved into place
+  // at the close.
+  std::map<int, RootFiles::Replacement> replacements_;
   bool critical_errors_fail_ = false;
 };
 

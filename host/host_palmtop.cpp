@@ -40,18 +40,23 @@ uint8_t ZoomAsTheBiosReportsIt(uint8_t zoom) {
 }  // namespace
 
 HostPalmtop::HostPalmtop(const std::string& root, std::string log_path)
-    : state_path_(root + "/palmtop.ini"), log_(std::move(log_path)) {}
+    : files_(root), state_path_(files_.root() + "/palmtop.ini"), log_(std::move(log_path)) {}
+
+PalmtopState HostPalmtop::ReadState(const std::string& root) {
+  const RootFiles files(root);
+  return ReadPalmtopState(KeyValueFile::Load(files, files.root() + "/palmtop.ini"));
+}
 
 PalmtopState HostPalmtop::Read() const {
-  return ReadPalmtopState(KeyValueFile::Load(state_path_));
+  return ReadPalmtopState(KeyValueFile::Load(files_, state_path_));
 }
 
 void HostPalmtop::Change(const std::function<void(PalmtopState&)>& change) {
-  KeyValueFile file = KeyValueFile::Load(state_path_);
+  KeyValueFile file = KeyValueFile::Load(files_, state_path_);
   PalmtopState state = ReadPalmtopState(file);
   change(state);
   PutPalmtopState(state, file);
-  file.Save(state_path_);
+  file.Save(files_, state_path_);
 }
 
 uint32_t HostPalmtop::MemoryLimitBytes() const {

@@ -41,10 +41,14 @@ class HostPalmtop : public PalmtopServices {
   uint32_t MemoryLimitBytes() const;
   const std::string& state_path() const { return state_path_; }
 
+  // The state in palmtop.ini under `root`, for programs that only read it.
+  static PalmtopState ReadState(const std::string& root);
+
  private:
   PalmtopState Read() const;
   void Change(const std::function<void(PalmtopState&)>& change);
 
+  RootFiles files_;
   std::string state_path_;
   ServiceLog log_;
 };

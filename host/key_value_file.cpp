@@ -1,11 +1,8 @@
 #include "host/key_value_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <fstream>
 
 namespace qel {
 namespace {
@@ -17,23 +14,28 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t put = write(fd, text.data() + done, text.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    done += static_cast<size_t>(put);
-  }
-  return true;
-}
+// Far beyond any state file the host writes or a user would type.
+constexpr size_t kMaxFileBytes = 1 << 20;
 
 }  // namespace
 
-KeyValueFile KeyValueFile::Load(const std::string& path) {
+KeyValueFile KeyValueFile::Load(const RootFiles& files, const std::string& path) {
+  const std::optional<std::string> text = files.ReadWhole(path, kMaxFileBytes + 1);
+  if (text && text->size() <= kMaxFileBytes) return Parse(*text);
   KeyValueFile file;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) file.lines_.push_back(line);
+  struct stat info;
+  file.replaceable_ = !text && lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+  return file;
+}
+
+KeyValueFile KeyValueFile::Parse(std::string_view text) {
+  KeyValueFile file;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    file.lines_.emplace_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
   return file;
 }
 
@@ -64,18 +66,14 @@ void KeyValueFile::Set(std::string_view key, std::string_view value) {
   }
 }
 
-bool KeyValueFile::Save(const std::string& path) const {
+std::string KeyValueFile::Text() const {
   std::string text;
   for (const std::string& line : lines_) text += line + "\n";
-  const std::string temporary = path + ".new." + std::to_string(getpid());
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  const bool written = WriteAll(fd, text) && fsync(fd) == 0;
-  if (close(fd) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  return text;
+}
+
+bool KeyValueFile::Save(const RootFiles& files, const std::string& path) const {
+  return replaceable_ && files.WriteWhole(path, Text());
 }
 
 }  // namespace qel

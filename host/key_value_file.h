@@ -8,19 +8,26 @@
 #include <string_view>
 #include <vector>
 
+#include "host/root_files.h"
+
 namespace qel {
 
 class KeyValueFile {
  public:
-  // A missing or unreadable file reads as empty.
-  static KeyValueFile Load(const std::string& path);
+  // A missing or unreadable file reads as empty. The file is opened by the
+  // palmtop root's rules: one outside the root is as good as missing.
+  static KeyValueFile Load(const RootFiles& files, const std::string& path);
+  static KeyValueFile Parse(std::string_view text);
 
   // A key given on several lines has the value of the last one.
   std::optional<std::string> Get(std::string_view key) const;
   // Replaces the key's (last) line, or adds one at the end.
   void Set(std::string_view key, std::string_view value);
-  // Writes a temporary file beside `path` and renames it over `path`.
-  bool Save(const std::string& path) const;
+  // Writes a temporary file beside `path` and renames it over `path`. A file
+  // that was there but could not be read (or was too big to be a key file) is
+  // left alone rather than replaced by what little was understood of it.
+  bool Save(const RootFiles& files, const std::string& path) const;
+  std::string Text() const;
 
   const std::vector<std::string>& lines() const { return lines_; }
 
@@ -28,6 +35,7 @@ class KeyValueFile {
   std::optional<size_t> LineOf(std::string_view key) const;
 
   std::vector<std::string> lines_;
+  bool replaceable_ = true;
 };
 
 }  // namespace qel

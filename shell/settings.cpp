@@ -178,12 +178,20 @@ std::string SettingsText(const ShellSettings& settings) {
   return text;
 }
 
+// Written beside the old file and moved over it when complete, as the list
+// is: a short settings file reads as a fresh start, so a save cut off halfway
+// must leave the old file, not a torn one.
 void SaveSettings(Dos& dos, const ShellSettings& settings) {
-  const int handle = dos.Create(kSettingsPath);
+  const int handle = dos.Create(kSettingsTempPath);
   if (handle < 0) return;
   const std::string text = SettingsText(settings);
-  dos.Write(handle, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-  dos.Close(handle);
+  const int written =
+      dos.Write(handle, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  const bool closed = dos.Close(handle);
+  if (written != static_cast<int>(text.size()) || !closed ||
+      !dos.ReplaceFile(kSettingsTempPath, kSettingsPath)) {
+    dos.Delete(kSettingsTempPath);
+  }
 }
 
 void LoadSettings(Launcher& launcher) {

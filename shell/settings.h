@@ -10,6 +10,8 @@
 namespace qel {
 
 inline constexpr const char* kSettingsPath = "c:\\_dat\\applst.env";
+// Where a save writes the new settings before they replace the old.
+inline constexpr const char* kSettingsTempPath = "c:\\_dat\\QELENV.$$$";
 inline constexpr const char* kDefaultIconDirectory = "a:\\system\\icons\\";
 inline constexpr const char* kDefaultTopCardPath = "d:\\_sys\\topcard.pcx";
 
@@ -44,8 +46,9 @@ struct Launcher;
 void LoadSettings(Dos& dos, ShellSettings& settings);
 void LoadSettings(Launcher& launcher);
 
-// Writes all 13 lines anew. A file that cannot be created is not reported: the
-// next start simply reads what is there.
+// Writes all 13 lines anew, replacing the old file only once the new one is
+// complete. A file that cannot be written is not reported: the old one stays
+// and the next start simply reads what is there.
 void SaveSettings(Dos& dos, const ShellSettings& settings);
 void SaveSettings(Launcher& launcher);
 

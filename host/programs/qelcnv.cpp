@@ -7,8 +7,7 @@
 #include "converter/converter.h"
 #include "host/host_dos.h"
 #include "host/host_environment.h"
-#include "host/key_value_file.h"
-#include "host/palmtop_state.h"
+#include "host/host_palmtop.h"
 #include "host/std_console.h"
 #include "palmtop/machine.h"
 #include "palmtop/memory.h"
@@ -25,9 +24,7 @@ int main(int argc, char** argv) {
     const qel::HostEnvironment environment = qel::ReadHostEnvironment(console);
     qel::HostDos dos(environment.root);
     // The palmtop's DOS heap, as large as palmtop.ini's "memory" says.
-    const qel::PalmtopState state =
-        qel::ReadPalmtopState(qel::KeyValueFile::Load(environment.root + "/palmtop.ini"));
-    qel::Memory memory(state.memory_bytes);
+    qel::Memory memory(qel::HostPalmtop::ReadState(environment.root).memory_bytes);
     const int status = qel::RunConverter(dos, memory, console, arguments);
     console.Flush();
     return status;

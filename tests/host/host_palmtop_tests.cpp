@@ -90,7 +90,7 @@ TEST_F(HostPalmtopTest, StateOutlivesTheObjectAsTheHardwareDoes) {
   EXPECT_EQ(later.PowerStatus(),
             power_bit::kCharging | power_bit::kNoAcAdapter | power_bit::kNickelCadmium);
   EXPECT_EQ(later.ChangeDisplayBits(0, 0x01), 0x01);
-  EXPECT_EQ(ReadPalmtopState(KeyValueFile::Load(tmp / "palmtop.ini")).timeout_ticks, 1092);
+  EXPECT_EQ(HostPalmtop::ReadState(tmp.path()).timeout_ticks, 1092);
   // The replacement leaves no temporary file behind.
   size_t files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(tmp.path())) {

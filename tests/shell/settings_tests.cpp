@@ -55,6 +55,19 @@ TEST(SaveSettings, WithoutTheFolderWritesNothing) {
   EXPECT_FALSE(dos.HasFile("c:\\_dat\\applst.env"));
 }
 
+// A save that cannot be completed (a full disk, a write refused) leaves the
+// old file whole: a torn one would read as a fresh start.
+TEST(SaveSettings, AFailedWriteKeepsTheOldFileAndNoTemporary) {
+  FakeDos dos;
+  dos.SetFile("c:\\_dat\\applst.env", kFreshStartFile);
+  dos.FailWrites(true);
+  ShellSettings settings;
+  settings.owner = "Someone Else";
+  SaveSettings(dos, settings);
+  EXPECT_EQ(dos.FileText("c:\\_dat\\applst.env"), kFreshStartFile);
+  EXPECT_FALSE(dos.HasFile(kSettingsTempPath));
+}
+
 TEST(Settings, EveryFieldSurvivesASaveAndALoad) {
   FakeDos dos;
   dos.AddDirectory("c:\\_dat");

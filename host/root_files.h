@@ -1,0 +1,62 @@
+#pragma once
+// The one place where the host palmtop opens host files under the palmtop
+// root. Whatever a user plants inside the root (a link to a file outside, a
+// hard link, a link at the name of a temporary file), no file outside it is
+// read or written:
+// - a path must resolve, links and all, to a place inside the root;
+// - the file is opened by its resolved path with O_NOFOLLOW, so a link put in
+//   its place after the check is not followed;
+// - a new file is created with O_EXCL, so nothing already at its name (a file,
+//   a link, a dangling link) is opened instead;
+// - an existing file is never written in place: its new contents go to a
+//   temporary beside it that is renamed over it when complete, which breaks a
+//   hard link instead of writing through it and leaves the old file whole
+//   until the new one is.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qel {
+
+class RootFiles {
+ public:
+  explicit RootFiles(const std::string& root);
+
+  const std::string& root() const { return root_; }
+
+  // Whether `host_path`, links and all, names an existing place inside the root.
+  bool Inside(const std::string& host_path) const;
+
+  // An existing regular file inside the root, for reading; -1 when there is none.
+  int OpenForReading(const std::string& host_path) const;
+  // The same for writing in place; a file with more than one link is refused.
+  int OpenForWriting(const std::string& host_path, bool also_read) const;
+  // A new file in a directory inside the root; -1 when the name is taken.
+  int CreateNew(const std::string& host_path) const;
+
+  // New contents for an existing file, written beside it.
+  struct Replacement {
+    int fd = -1;
+    std::string temporary;
+    std::string target;  // the resolved file that the temporary replaces
+  };
+  std::optional<Replacement> BeginReplacing(const std::string& host_path) const;
+  // Flushes the temporary to the disk and renames it over the target; on any
+  // failure the temporary is removed and the target left as it was.
+  bool FinishReplacing(Replacement& replacement) const;
+  void AbandonReplacing(Replacement& replacement) const;
+
+  // A small text file read whole (at most `max_bytes`); nullopt when it is
+  // missing, outside the root or not a regular file.
+  std::optional<std::string> ReadWhole(const std::string& host_path, size_t max_bytes) const;
+  // Writes `text` as the file's whole content, replacing it in one step.
+  bool WriteWhole(const std::string& host_path, std::string_view text) const;
+
+ private:
+  std::optional<std::string> Resolved(const std::string& host_path) const;
+
+  std::string root_;  // canonical, no trailing "/"
+};
+
+}  // namespace qel
