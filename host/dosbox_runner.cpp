@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "host/dosbox_config.h"
-#include "host/key_value_file.h"
-#include "host/palmtop_state.h"
+#include "host/host_palmtop.h"
+#include "host/root_files.h"
 
 namespace qel {
 namespace {
@@ -272,8 +272,7 @@ DosboxRun PlanRun(const HostEnvironment& environment, HostDos& dos, DosProgramKi
   run.tail = line.tail.substr(0, line.tail.find_first_of("\r\n"));
   run.batch = kind == DosProgramKind::kBatch;
 
-  const PalmtopState state =
-      ReadPalmtopState(KeyValueFile::Load(environment.root + "/palmtop.ini"));
+  const PalmtopState state = HostPalmtop::ReadState(environment.root);
   run.video_mode = DosVideoModeFor(state.zoom, state.text_mode == 0x02);
   run.window_scale = environment.window_scale;
   return run;
@@ -288,8 +287,11 @@ std::vector<std::string> WriteRunFiles(const HostEnvironment& environment, HostD
   DosboxRun run = PlanRun(environment, dos, kind, line, folder);
   const std::string additions_path = environment.root + "/" + kDosboxAdditionsFile;
   bool written = true;
-  if (fs::is_regular_file(additions_path)) {
-    const DosboxAdditions additions = SplitDosboxAdditions(ReadWhole(additions_path));
+  // Read by the root's rules: a link out of the root counts as no file.
+  constexpr size_t kMaxAdditionsBytes = 1 << 20;
+  if (const std::optional<std::string> text =
+          RootFiles(environment.root).ReadWhole(additions_path, kMaxAdditionsBytes)) {
+    const DosboxAdditions additions = SplitDosboxAdditions(*text);
     run.user_autoexec = additions.autoexec;
     written = WriteWhole(folder + "/additions.conf", additions.settings);
     arguments.push_back("-conf");
