@@ -2,7 +2,8 @@
 # Sourced by run-demo and run-tests.
 QEL_PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
               libpng-dev zlib1g-dev libsdl2-dev libx11-dev console-data xvfb xdotool imagemagick
-              dosbox nasm tmux)
+              dosbox nasm tmux
+              nlohmann-json3-dev libcli11-dev)
 
 qel_install_packages() {
   local missing=()

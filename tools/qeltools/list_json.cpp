@@ -1,0 +1,608 @@
+#include "tools/qeltools/list_json.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+#include "applist/list_file.h"
+#include "converter/convert_record.h"
+#include "converter/legacy_list.h"
+#include "palmtop/bytes.h"
+#include "tools/qeltools/charset.h"
+#include "tools/qeltools/icon_convert.h"
+#include "tools/qeltools/json_lines.h"
+#include "tools/qeltools/tool_files.h"
+
+namespace qel::tools {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct TextField {
+  const char* key;
+  size_t offset;
+  size_t size;
+};
+constexpr TextField kTextFields[] = {
+    {"name", record::kNameOffset, record::kNameSize},
+    {"path", record::kPathOffset, record::kPathSize},
+    {"arguments", record::kTailOffset, record::kTailSize},
+    {"help_text", record::kHelpTextOffset, record::kHelpTextSize},
+};
+
+// An option is "on" or "off" by the bytes the editor writes; any other byte
+// (a converted 2.2 list may hold one) is kept as its number.
+struct OptionField {
+  const char* key;
+  size_t offset;
+  uint8_t on;
+  uint8_t off;
+};
+constexpr OptionField kOptionFields[] = {
+    {"help", record::kHelpEnabled, option_on::kHelpEnabled, 0},
+    {"mono", record::kMono, option_on::kMono, option_off::kMono},
+    {"dither", record::kDither, option_on::kDither, option_off::kDither},
+    {"invert", record::kInvert, option_on::kInvert, option_off::kInvert},
+    {"pause", record::kPause, option_on::kPause, option_off::kPause},
+    {"ask_arguments", record::kAskArguments, option_on::kAskArguments, option_off::kAskArguments},
+    {"serial_port", record::kSerialPort, option_on::kSerialPort, 0},
+};
+
+struct ZoomWord {
+  const char* word;
+  uint8_t value;
+};
+constexpr ZoomWord kZoomWords[] = {{"40x16", 'L'}, {"64x18", 'M'}, {"80x25", 'S'}};
+constexpr const char* kZoomKey = "zoom";
+constexpr uint8_t kNewAppZoom = 'S';  // as the editor starts a new application
+
+constexpr size_t kIconHeaderSize = icon_image::kRowsOffset;
+constexpr size_t kMaxApplications = list_header::kMaxCount;
+
+std::string Hex(std::span<const uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (uint8_t byte : bytes) {
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 15];
+  }
+  return text;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::vector<uint8_t>> FromHex(std::string_view text) {
+  if (text.size() % 2 != 0) return std::nullopt;
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i < text.size(); i += 2) {
+    const int high = HexDigit(text[i]);
+    const int low = HexDigit(text[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes.push_back(static_cast<uint8_t>(high * 16 + low));
+  }
+  return bytes;
+}
+
+std::span<const uint8_t> WithoutTrailingZeros(std::span<const uint8_t> bytes) {
+  size_t size = bytes.size();
+  while (size > 0 && bytes[size - 1] == 0) --size;
+  return bytes.first(size);
+}
+
+IconImage EmptyIcon() {
+  IconImage icon{};
+  PutU16(icon, icon_image::kFormat1Offset, 1);
+  PutU16(icon, icon_image::kFormat2Offset, 1);
+  PutU16(icon, icon_image::kWidthOffset, icon_image::kWidth_px);
+  PutU16(icon, icon_image::kHeightOffset, icon_image::kHeight_px);
+  return icon;
+}
+
+// The 4 bits of a pixel row beyond the 44 pixels.
+uint8_t RowPadding(std::span<const uint8_t> icon, size_t row) {
+  return icon[icon_image::kRowsOffset + row * icon_image::kRowBytes + icon_image::kRowBytes - 1] &
+         0x0F;
+}
+
+bool HasListMagic(std::span<const uint8_t> header) {
+  return GetText(header.subspan(list_header::kMagicOffset, list_header::kMagicSize))
+             .find(kListMagic) != std::string_view::npos;
+}
+
+// The header QEL writes: its magic, zeros after it and zero slot values.
+std::vector<uint8_t> StandardHeader() {
+  std::vector<uint8_t> header(list_header::kSize, 0);
+  PutText(std::span(header).subspan(list_header::kMagicOffset, list_header::kMagicSize),
+          kListMagic);
+  return header;
+}
+
+// ---- export
+
+Json OptionValue(uint8_t byte, const OptionField& field) {
+  if (byte == field.on) return "on";
+  if (byte == field.off) return "off";
+  return byte;
+}
+
+Json ZoomValue(uint8_t byte) {
+  for (const ZoomWord& zoom : kZoomWords) {
+    if (byte == zoom.value) return zoom.word;
+  }
+  return byte;
+}
+
+Json RecordToJson(const AppRecord& app) {
+  Json out = Json::object();
+  Json raw = Json::object();
+  for (const TextField& field : kTextFields) {
+    const auto bytes = app.bytes().subspan(field.offset, field.size);
+    const std::string_view text = GetText(bytes);
+    out[field.key] = PalmtopToUtf8(text);
+    if (text.size() == field.size) {
+      raw[std::string(field.key) + "_unterminated"] = true;
+    } else if (const auto after = WithoutTrailingZeros(bytes.subspan(text.size() + 1));
+               !after.empty()) {
+      raw[std::string(field.key) + "_after"] = Hex(after);
+    }
+  }
+  Json options = Json::object();
+  options[kOptionFields[0].key] =
+      OptionValue(app.option(kOptionFields[0].offset), kOptionFields[0]);
+  options[kZoomKey] = ZoomValue(app.option(record::kZoom));
+  for (const OptionField& field : std::span(kOptionFields).subspan(1)) {
+    options[field.key] = OptionValue(app.option(field.offset), field);
+  }
+  out["options"] = options;
+
+  IconImage icon;
+  std::copy(app.icon().begin(), app.icon().end(), icon.begin());
+  const uint8_t has_icon = app.option(record::kHasIcon);
+  const bool shown =
+      has_icon != 0 || std::any_of(icon.begin(), icon.end(), [](uint8_t b) { return b != 0; });
+  if (shown) {
+    const IconArt art = ArtOfIcon(icon);
+    out["icon"] = art;
+    const IconImage standard = EmptyIcon();
+    if (!std::equal(icon.begin(), icon.begin() + kIconHeaderSize, standard.begin())) {
+      raw["icon_header"] = Hex(std::span(icon).first(kIconHeaderSize));
+    }
+    std::string padding;
+    for (size_t row = 0; row < icon_image::kHeight_px; ++row) {
+      padding += "0123456789abcdef"[RowPadding(icon, row)];
+    }
+    if (padding.find_first_not_of('0') != std::string::npos) raw["icon_padding"] = padding;
+  }
+  if (has_icon != (shown ? 1 : 0)) raw["has_icon"] = has_icon;
+  if (!raw.empty()) out["raw"] = raw;
+  return out;
+}
+
+// ---- import
+
+class Importer {
+ public:
+  Importer(const JsonWithLines& doc, const std::string& name) : doc_(doc), name_(name) {}
+
+  void Error(const std::string& field, const std::string& what) {
+    errors_.push_back(name_ + ":" + std::to_string(doc_.LineOf(field)) + ": " +
+                      (field.empty() ? std::string("the file") : field) + ": " + what);
+  }
+  const std::vector<std::string>& errors() const { return errors_; }
+
+  // Complains about every key of `object` that is not in `known`.
+  void OnlyKnownKeys(const Json& object, const std::string& field,
+                     const std::set<std::string>& known) {
+    for (const auto& [key, value] : object.items()) {
+      if (!known.contains(key)) Error(FieldName(field, key), "not a field of this place");
+    }
+  }
+
+  std::optional<std::vector<uint8_t>> HexField(const Json& value, const std::string& field,
+                                               size_t max_bytes) {
+    if (!value.is_string()) {
+      Error(field, "must be a text of hex digits");
+      return std::nullopt;
+    }
+    std::optional<std::vector<uint8_t>> bytes = FromHex(value.get<std::string>());
+    if (!bytes) {
+      Error(field, "must be pairs of hex digits");
+    } else if (bytes->size() > max_bytes) {
+      Error(field, std::to_string(bytes->size()) + " bytes; at most " + std::to_string(max_bytes) +
+                       " fit");
+      bytes.reset();
+    }
+    return bytes;
+  }
+
+  std::optional<uint8_t> ByteNumber(const Json& value, const std::string& field,
+                                    const std::string& words) {
+    if (value.is_number_integer() && value.get<int64_t>() >= 0 && value.get<int64_t>() <= 255) {
+      return static_cast<uint8_t>(value.get<int64_t>());
+    }
+    Error(field, value.dump() + " is not " + words + " or a byte 0 to 255");
+    return std::nullopt;
+  }
+
+  void Header(const Json& header, std::vector<uint8_t>& bytes) {
+    const std::string field = "header";
+    if (!header.is_object()) return Error(field, "must be an object");
+    OnlyKnownKeys(header, field, {"magic", "slots"});
+    if (header.contains("magic")) {
+      const std::string magic_field = FieldName(field, "magic");
+      const auto magic = HexField(header["magic"], magic_field, list_header::kMagicSize);
+      if (magic && magic->size() != list_header::kMagicSize) {
+        Error(magic_field, "must be exactly 10 bytes");
+      } else if (magic) {
+        std::copy(magic->begin(), magic->end(), bytes.begin() + list_header::kMagicOffset);
+        if (!HasListMagic(bytes))
+          Error(magic_field, "holds no \"QEL240\", so QEL would not load it");
+      }
+    }
+    if (header.contains("slots")) {
+      const size_t room = list_header::kSize - list_header::kSlotsOffset;
+      if (const auto slots = HexField(header["slots"], FieldName(field, "slots"), room)) {
+        std::copy(slots->begin(), slots->end(), bytes.begin() + list_header::kSlotsOffset);
+      }
+    }
+  }
+
+  void Record(const Json& app, const std::string& field, AppRecord& record) {
+    if (!app.is_object()) return Error(field, "must be an object");
+    OnlyKnownKeys(app, field, {"name", "path", "arguments", "help_text", "options", "icon", "raw"});
+    const Json no_raw = Json::object();
+    const Json& raw = app.contains("raw") ? app["raw"] : no_raw;
+    const std::string raw_field = FieldName(field, "raw");
+    if (!raw.is_object()) {
+      Error(raw_field, "must be an object");
+    } else {
+      std::set<std::string> known = {"has_icon", "icon_header", "icon_padding"};
+      for (const TextField& text : kTextFields) {
+        known.insert(std::string(text.key) + "_after");
+        known.insert(std::string(text.key) + "_unterminated");
+      }
+      OnlyKnownKeys(raw, raw_field, known);
+    }
+    const Json& extras = raw.is_object() ? raw : no_raw;
+    for (const TextField& text : kTextFields) Text(app, extras, field, text, record);
+    Options(app, field, record);
+    Icon(app, extras, field, record);
+  }
+
+ private:
+  void Text(const Json& app, const Json& raw, const std::string& field, const TextField& text,
+            AppRecord& record) {
+    const std::string key = text.key;
+    const std::string text_field = FieldName(field, key);
+    const bool required = key == "name" || key == "path";
+    if (!app.contains(key)) {
+      if (required) Error(text_field, "missing");
+      return;
+    }
+    if (!app[key].is_string()) return Error(text_field, "must be a text");
+    const std::optional<std::string> bytes = Utf8ToPalmtop(app[key].get<std::string>());
+    if (!bytes) return Error(text_field, "holds a character the palmtop cannot show");
+    if (bytes->find('\0') != std::string::npos) {
+      return Error(text_field, "holds a zero character, which would end the text");
+    }
+    const std::string unterminated_key = key + "_unterminated";
+    const std::string after_key = key + "_after";
+    bool unterminated = false;
+    if (raw.contains(unterminated_key)) {
+      if (!raw[unterminated_key].is_boolean()) {
+        Error(FieldName(FieldName(field, "raw"), unterminated_key), "must be true or false");
+      } else {
+        unterminated = raw[unterminated_key].get<bool>();
+      }
+    }
+    const size_t room = unterminated ? text.size : text.size - 1;
+    if (bytes->size() > room) {
+      return Error(text_field, std::to_string(bytes->size()) + " characters; at most " +
+                                   std::to_string(room) + " fit");
+    }
+    auto out = record.bytes().subspan(text.offset, text.size);
+    std::copy(bytes->begin(), bytes->end(), out.begin());
+    if (!raw.contains(after_key)) return;
+    const std::string after_field = FieldName(FieldName(field, "raw"), after_key);
+    if (unterminated) return Error(after_field, "a text without a terminator has nothing after it");
+    // The bytes after the terminator carry no meaning: a text made longer
+    // keeps as many of them as still fit.
+    if (const auto after = HexField(raw[after_key], after_field, text.size - 1)) {
+      const size_t start = bytes->size() + 1;
+      const size_t fit = std::min(after->size(), text.size - start);
+      std::copy_n(after->begin(), fit, out.begin() + static_cast<std::ptrdiff_t>(start));
+    }
+  }
+
+  void Options(const Json& app, const std::string& field, AppRecord& record) {
+    for (const OptionField& option : kOptionFields) record.set_option(option.offset, option.off);
+    record.set_option(record::kZoom, kNewAppZoom);
+    if (!app.contains("options")) return;
+    const Json& options = app["options"];
+    const std::string options_field = FieldName(field, "options");
+    if (!options.is_object()) return Error(options_field, "must be an object");
+    std::set<std::string> known = {kZoomKey};
+    for (const OptionField& option : kOptionFields) known.insert(option.key);
+    OnlyKnownKeys(options, options_field, known);
+    for (const OptionField& option : kOptionFields) {
+      if (!options.contains(option.key)) continue;
+      const Json& value = options[option.key];
+      const std::string option_field = FieldName(options_field, option.key);
+      if (value == "on") {
+        record.set_option(option.offset, option.on);
+      } else if (value == "off") {
+        record.set_option(option.offset, option.off);
+      } else if (const auto byte = ByteNumber(value, option_field, "\"on\", \"off\"")) {
+        record.set_option(option.offset, *byte);
+      }
+    }
+    if (!options.contains(kZoomKey)) return;
+    const Json& zoom = options[kZoomKey];
+    for (const ZoomWord& word : kZoomWords) {
+      if (zoom == word.word) return record.set_option(record::kZoom, word.value);
+    }
+    if (const auto byte = ByteNumber(zoom, FieldName(options_field, kZoomKey),
+                                     "\"40x16\", \"64x18\", \"80x25\"")) {
+      record.set_option(record::kZoom, *byte);
+    }
+  }
+
+  void Icon(const Json& app, const Json& raw, const std::string& field, AppRecord& record) {
+    const std::string raw_field = FieldName(field, "raw");
+    const bool shown = app.contains("icon");
+    if (!shown) {
+      for (const char* key : {"icon_header", "icon_padding"}) {
+        if (raw.contains(key)) Error(FieldName(raw_field, key), "needs an icon");
+      }
+    } else {
+      IconRows(app["icon"], FieldName(field, "icon"), record.icon());
+      IconExtras(raw, raw_field, record.icon());
+    }
+    uint8_t has_icon = shown ? 1 : 0;
+    if (raw.contains("has_icon")) {
+      has_icon = ByteNumber(raw["has_icon"], FieldName(raw_field, "has_icon"), "a number")
+                     .value_or(has_icon);
+    }
+    record.set_option(record::kHasIcon, has_icon);
+  }
+
+  void IconRows(const Json& rows, const std::string& field, std::span<uint8_t> icon) {
+    const IconImage empty = EmptyIcon();
+    std::copy(empty.begin(), empty.end(), icon.begin());
+    if (!rows.is_array() || rows.size() != icon_image::kHeight_px) {
+      return Error(field, "must be 32 rows of 44 characters, \"#\" black and \".\" white");
+    }
+    for (size_t y = 0; y < rows.size(); ++y) {
+      const std::string row_field = FieldName(field, y);
+      if (!rows[y].is_string()) {
+        Error(row_field, "must be a text");
+        continue;
+      }
+      const std::string row = rows[y].get<std::string>();
+      if (row.size() != icon_image::kWidth_px) {
+        Error(row_field, std::to_string(row.size()) + " characters; a row has 44");
+        continue;
+      }
+      const size_t odd = row.find_first_not_of("#.");
+      if (odd != std::string::npos) {
+        Error(row_field, "holds \"" + row.substr(odd, 1) + "\" at column " +
+                             std::to_string(odd + 1) + "; rows hold only \"#\" and \".\"");
+        continue;
+      }
+      for (size_t x = 0; x < row.size(); ++x) {
+        if (row[x] == '#') {
+          icon[icon_image::kRowsOffset + y * icon_image::kRowBytes + x / 8] |=
+              static_cast<uint8_t>(0x80 >> (x % 8));
+        }
+      }
+    }
+  }
+
+  void IconExtras(const Json& raw, const std::string& raw_field, std::span<uint8_t> icon) {
+    if (raw.contains("icon_header")) {
+      const std::string header_field = FieldName(raw_field, "icon_header");
+      const auto header = HexField(raw["icon_header"], header_field, kIconHeaderSize);
+      if (header && header->size() != kIconHeaderSize) {
+        Error(header_field, "must be exactly 8 bytes");
+      } else if (header) {
+        std::copy(header->begin(), header->end(), icon.begin());
+      }
+    }
+    if (!raw.contains("icon_padding")) return;
+    const std::string padding_field = FieldName(raw_field, "icon_padding");
+    const Json& padding = raw["icon_padding"];
+    const std::string digits = padding.is_string() ? padding.get<std::string>() : "";
+    if (digits.size() != icon_image::kHeight_px ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return HexDigit(c) >= 0; })) {
+      return Error(padding_field, "must be 32 hex digits, one a row");
+    }
+    for (size_t row = 0; row < digits.size(); ++row) {
+      icon[icon_image::kRowsOffset + row * icon_image::kRowBytes + icon_image::kRowBytes - 1] |=
+          static_cast<uint8_t>(HexDigit(digits[row]));
+    }
+  }
+
+  const JsonWithLines& doc_;
+  const std::string& name_;
+  std::vector<std::string> errors_;
+};
+
+// ---- table
+
+// The width a UTF-8 text takes in a terminal: one column a character.
+size_t Columns(const std::string& text) {
+  return static_cast<size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+std::string Padded(const std::string& text, size_t width) {
+  return text + std::string(width > Columns(text) ? width - Columns(text) : 0, ' ');
+}
+
+std::string ByteText(uint8_t byte) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 15];
+}
+
+std::string OptionWords(const AppRecord& app) {
+  std::string words;
+  for (const OptionField& option : kOptionFields) {
+    const uint8_t byte = app.option(option.offset);
+    std::string word = option.key;
+    std::replace(word.begin(), word.end(), '_', '-');
+    if (byte == option.on) {
+      words += (words.empty() ? "" : " ") + word;
+    } else if (byte != option.off) {
+      words += (words.empty() ? "" : " ") + word + "=" + ByteText(byte);
+    }
+  }
+  return words.empty() ? "-" : words;
+}
+
+}  // namespace
+
+void ReadToolList(std::span<const uint8_t> bytes, const std::string& name, ToolList& out) {
+  if (!InitAppList(out.memory, out.list)) throw ToolError(name + ": no memory for the list");
+  if (bytes.size() < list_header::kSize) {
+    throw ToolError(name + ": not a list file (shorter than a list header)");
+  }
+  const auto header = bytes.first(list_header::kSize);
+  const bool legacy = HasLegacyMagic(header);
+  if (!legacy && !HasListMagic(header)) {
+    throw ToolError(name + ": not a list file (its magic is neither QEL240 nor QEL.DATA)");
+  }
+  out.format = legacy ? ListFormat::kRelease22 : ListFormat::kCurrent;
+  const int count = GetI16(header, list_header::kCountOffset);
+  if (count < 0 || count > list_header::kMaxCount) {
+    throw ToolError(name + ": the list says it holds " + std::to_string(count) +
+                    " applications; a list holds 0 to 120");
+  }
+  const size_t record_size = legacy ? legacy_record::kSize : record::kSize;
+  const size_t needed = list_header::kSize + record_size * static_cast<size_t>(count);
+  if (bytes.size() < needed) {
+    throw ToolError(name + ": the file ends inside application " +
+                    std::to_string((bytes.size() - list_header::kSize) / record_size + 1) + " of " +
+                    std::to_string(count));
+  }
+  out.bytes_after_records = bytes.size() - needed;
+  if (!legacy) std::copy(header.begin(), header.end(), out.list.header.bytes().begin());
+  for (int i = 0; i < count; ++i) {
+    const auto source =
+        bytes.subspan(list_header::kSize + record_size * static_cast<size_t>(i), record_size);
+    std::optional<HeapBlock> block = out.memory.Allocate(record::kSize);
+    if (!block) throw ToolError(name + ": no memory for the list");
+    auto app = std::make_unique<AppRecord>(std::move(*block));
+    if (legacy) {
+      std::optional<HeapBlock> old_block = out.memory.Allocate(legacy_record::kSize);
+      if (!old_block) throw ToolError(name + ": no memory for the list");
+      std::copy(source.begin(), source.end(), old_block->bytes().begin());
+      ConvertRecord(LegacyAppRecord(std::move(*old_block)), *app);
+    } else {
+      std::copy(source.begin(), source.end(), app->bytes().begin());
+    }
+    out.list.slots[static_cast<size_t>(i)] = std::move(app);
+  }
+  out.list.count = count;
+  PutU16(out.list.header.bytes(), list_header::kCountOffset, static_cast<uint16_t>(count));
+}
+
+Json ListToJson(const AppList& list) {
+  Json out = Json::object();
+  const auto header = list.header.bytes();
+  const std::vector<uint8_t> standard = StandardHeader();
+  Json extras = Json::object();
+  const auto magic = header.subspan(list_header::kMagicOffset, list_header::kMagicSize);
+  if (!std::equal(magic.begin(), magic.end(), standard.begin())) extras["magic"] = Hex(magic);
+  const auto slots = WithoutTrailingZeros(header.subspan(list_header::kSlotsOffset));
+  if (!slots.empty()) extras["slots"] = Hex(slots);
+  if (!extras.empty()) out["header"] = extras;
+  out["applications"] = Json::array();
+  for (int i = 0; i < list.count; ++i) out["applications"].push_back(RecordToJson(list.at(i)));
+  return out;
+}
+
+std::vector<uint8_t> ListFileFromJson(std::string_view text, const std::string& name) {
+  JsonWithLines doc;
+  try {
+    doc = ParseJsonWithLines(text);
+  } catch (const ToolError& error) {
+    throw ImportErrors{{name + ": " + error.what()}};
+  }
+  Importer importer(doc, name);
+  for (const std::string& field : doc.duplicates) importer.Error(field, "given twice");
+  const Json& top = doc.value;
+  ToolList made;
+  InitAppList(made.memory, made.list);
+  std::vector<uint8_t> header = StandardHeader();
+  if (!top.is_object()) {
+    importer.Error("", "must be a JSON object with \"applications\"");
+  } else {
+    importer.OnlyKnownKeys(top, "", {"header", "applications"});
+    if (top.contains("header")) importer.Header(top["header"], header);
+    if (!top.contains("applications")) {
+      importer.Error("applications", "missing");
+    } else if (!top["applications"].is_array()) {
+      importer.Error("applications", "must be an array");
+    } else {
+      const Json& apps = top["applications"];
+      if (apps.size() > kMaxApplications) {
+        importer.Error("applications",
+                       std::to_string(apps.size()) + " applications; a list holds at most 120");
+      }
+      for (size_t i = 0; i < apps.size(); ++i) {
+        std::optional<HeapBlock> block = made.memory.Allocate(record::kSize);
+        if (!block) throw ToolError(name + ": no memory for the list");
+        auto app = std::make_unique<AppRecord>(std::move(*block));
+        importer.Record(apps[i], FieldName("applications", i), *app);
+        if (i < kMaxApplications) made.list.slots[i] = std::move(app);
+      }
+      made.list.count = static_cast<int>(std::min(apps.size(), kMaxApplications));
+    }
+  }
+  if (!importer.errors().empty()) throw ImportErrors{importer.errors()};
+  const auto magic = std::span(header).subspan(list_header::kMagicOffset, list_header::kMagicSize);
+  std::copy(magic.begin(), magic.end(), made.list.header.bytes().begin());
+  std::vector<uint8_t> file = ListFileBytes(made.list);
+  // QEL writes zeros where memory holds its record references; values some
+  // other writer left there are put back as they came.
+  std::copy(header.begin() + list_header::kSlotsOffset, header.end(),
+            file.begin() + list_header::kSlotsOffset);
+  return file;
+}
+
+std::string ListTable(const AppList& list) {
+  std::vector<std::vector<std::string>> rows = {
+      {"#", "Name", "Path", "Arguments", "Zoom", "Options", "Icon"}};
+  std::vector<std::string> helps = {""};
+  for (int i = 0; i < list.count; ++i) {
+    const AppRecord& app = list.at(i);
+    const Json zoom = ZoomValue(app.option(record::kZoom));
+    rows.push_back(
+        {std::to_string(i + 1), PalmtopToUtf8(app.name()), PalmtopToUtf8(app.path()),
+         PalmtopToUtf8(app.tail()),
+         zoom.is_string() ? zoom.get<std::string>() : ByteText(app.option(record::kZoom)),
+         OptionWords(app), app.has_icon() ? "own" : "default"});
+    helps.push_back(PalmtopToUtf8(app.help_text()));
+  }
+  std::vector<size_t> widths(rows[0].size(), 0);
+  for (const auto& row : rows) {
+    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], Columns(row[c]));
+  }
+  std::string table;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    std::string line;
+    for (size_t c = 0; c < rows[r].size(); ++c) {
+      line += c + 1 < rows[r].size() ? Padded(rows[r][c], widths[c] + 2) : rows[r][c];
+    }
+    table += line + "\n";
+    if (!helps[r].empty()) table += std::string(widths[0] + 2, ' ') + "help: " + helps[r] + "\n";
+  }
+  return table;
+}
+
+}  // namespace qel::tools
