@@ -349,12 +349,15 @@ TEST(ListJsonTest, IconRowErrorsNameTheRow) {
   EXPECT_EQ(errors, expected);
 }
 
-TEST(ListJsonTest, MoreThan120ApplicationsAreRefused) {
+TEST(ListJsonTest, MoreThan120ApplicationsAreRefusedAndAllOfThemChecked) {
   std::string apps;
-  for (int i = 0; i < 121; ++i) apps += std::string(i ? "," : "") + R"({"name": "a", "path": "p"})";
+  for (int i = 0; i < 3000; ++i)
+    apps += std::string(i ? "," : "") + R"({"name": "a", "path": "p"})";
+  apps += R"(, {"name": "a"})";
   const std::vector<std::string> errors = ImportErrorsOf("{\"applications\": [" + apps + "]}");
   const std::vector<std::string> expected = {
-      "in.json:1: applications: 121 applications; a list holds at most 120"};
+      "in.json:1: applications: 3001 applications; a list holds at most 120",
+      "in.json:1: applications[3000].path: missing"};
   EXPECT_EQ(errors, expected);
 }
 

@@ -554,12 +554,21 @@ std::vector<uint8_t> ListFileFromJson(std::string_view text, const std::string& 
         importer.Error("applications",
                        std::to_string(apps.size()) + " applications; a list holds at most 120");
       }
+      // Applications past the last slot are still checked, in one spare
+      // record, so that every error shows in one run.
+      std::optional<HeapBlock> spare_block = made.memory.Allocate(record::kSize);
+      if (!spare_block) throw ToolError(name + ": no memory for the list");
+      AppRecord spare(std::move(*spare_block));
       for (size_t i = 0; i < apps.size(); ++i) {
+        if (i >= kMaxApplications) {
+          std::fill(spare.bytes().begin(), spare.bytes().end(), uint8_t{0});
+          importer.Record(apps[i], FieldName("applications", i), spare);
+          continue;
+        }
         std::optional<HeapBlock> block = made.memory.Allocate(record::kSize);
         if (!block) throw ToolError(name + ": no memory for the list");
-        auto app = std::make_unique<AppRecord>(std::move(*block));
-        importer.Record(apps[i], FieldName("applications", i), *app);
-        if (i < kMaxApplications) made.list.slots[i] = std::move(app);
+        made.list.slots[i] = std::make_unique<AppRecord>(std::move(*block));
+        importer.Record(apps[i], FieldName("applications", i), *made.list.slots[i]);
       }
       made.list.count = static_cast<int>(std::min(apps.size(), kMaxApplications));
     }

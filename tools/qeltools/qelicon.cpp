@@ -127,8 +127,17 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.fallthrough();
   std::string root;
-  app.add_option("--root", root, "the palmtop root for DOS paths (default: $QEL_ROOT)")
-      ->envname("QEL_ROOT");
+  app.add_option("--root", root, "the palmtop root for DOS paths")
+      ->envname("QEL_ROOT")
+      ->type_name("DIR");
+  app.footer(
+      "Examples:\n"
+      "  qelicon --root ~/palmtop to-icn top.png 'c:\\apps\\top.icn'\n"
+      "  qelicon to-png top.icn top.png --scale 4\n"
+      "  qelicon to-icn art/*.png icons/\n"
+      "  qelicon show top.icn\n"
+      "Exit status: 0 done; 1 an error, one line each on standard error, and nothing\n"
+      "written; 2 a command line that cannot be taken.");
 
   std::vector<std::string> to_icn_paths;
   int threshold = qel::tools::kDefaultThreshold;
@@ -136,31 +145,35 @@ int main(int argc, char** argv) {
   CLI::App* to_icn = app.add_subcommand(
       "to-icn",
       "PNG or PBM pictures of at most 44 x 32 pixels to icon files; dark pixels are black");
-  to_icn->add_option("paths", to_icn_paths, "PICTURE ICON, or PICTURE... FOLDER")
+  to_icn->add_option("PATHS", to_icn_paths, "PICTURE ICON, or PICTURE... FOLDER")
       ->required()
       ->expected(2, -1);
   to_icn
       ->add_option("--threshold", threshold,
                    "grey level (0 black to 255 white) below which a pixel is black")
       ->check(CLI::Range(0, 256))
+      ->type_name("N")
       ->capture_default_str();
-  to_icn->add_option("--at", at,
-                     "X,Y: the icon pixel where a smaller picture's top-left corner goes "
-                     "(default: centred)");
+  to_icn
+      ->add_option("--at", at,
+                   "X,Y: the icon pixel where a smaller picture's top-left corner goes "
+                   "(default: centred)")
+      ->type_name("X,Y");
 
   std::vector<std::string> to_png_paths;
   int scale = 1;
   CLI::App* to_png = app.add_subcommand("to-png", "icon files to PNG pictures");
-  to_png->add_option("paths", to_png_paths, "ICON PNG, or ICON... FOLDER")
+  to_png->add_option("PATHS", to_png_paths, "ICON PNG, or ICON... FOLDER")
       ->required()
       ->expected(2, -1);
   to_png->add_option("--scale", scale, "picture pixels for each icon pixel, across and down")
       ->check(CLI::Range(1, 16))
+      ->type_name("N")
       ->capture_default_str();
 
   std::vector<std::string> show_paths;
   CLI::App* show = app.add_subcommand("show", "icon files as text art: \"#\" black, \".\" white");
-  show->add_option("icons", show_paths, "ICON...")->required();
+  show->add_option("ICONS", show_paths, "icon files")->required();
 
   try {
     app.parse(argc, argv);

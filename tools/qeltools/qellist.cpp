@@ -56,20 +56,29 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.fallthrough();
   std::string root;
-  app.add_option("--root", root, "the palmtop root for DOS paths (default: $QEL_ROOT)")
-      ->envname("QEL_ROOT");
+  app.add_option("--root", root, "the palmtop root for DOS paths")
+      ->envname("QEL_ROOT")
+      ->type_name("DIR");
+  app.footer(
+      "Examples:\n"
+      "  qellist --root ~/palmtop show 'c:\\_dat\\applst.dat'\n"
+      "  qellist export applst.dat > apps.json\n"
+      "  qellist import apps.json applst.dat\n"
+      "Exit status: 0 done; 1 an error, one line each on standard error (an import\n"
+      "names the line and field of each and writes nothing); 2 a command line that\n"
+      "cannot be taken.");
 
   std::string list_path;
   std::string json_path;
   CLI::App* show = app.add_subcommand("show", "the list as a table, one application a line");
-  show->add_option("list", list_path, "LIST")->required();
+  show->add_option("LIST", list_path, "the list file")->required();
   CLI::App* export_list = app.add_subcommand(
       "export", "the list as JSON on standard output: texts, options as words, icons as art");
-  export_list->add_option("list", list_path, "LIST")->required();
+  export_list->add_option("LIST", list_path, "the list file")->required();
   CLI::App* import_list = app.add_subcommand(
       "import", "writes LIST from JSON after checking all of it; nothing is written on an error");
-  import_list->add_option("json", json_path, "JSON file, or - for standard input")->required();
-  import_list->add_option("list", list_path, "LIST")->required();
+  import_list->add_option("JSON", json_path, "the JSON file, or - for standard input")->required();
+  import_list->add_option("LIST", list_path, "the list file to write")->required();
 
   try {
     app.parse(argc, argv);
