@@ -3,7 +3,6 @@
 #include <functional>
 
 #include "applist/list_file.h"
-#include "shell/launcher.h"
 #include "toolkit/progress.h"
 #include "toolkit/window.h"
 
@@ -199,15 +198,4 @@ int RebuildLetterTable(const AppList& list, LetterTable& letters) {
   }
   return list.count;
 }
-
-ListResult LoadAppList(Launcher& launcher) {
-  return LoadAppList(launcher.toolkit, launcher.list_path, launcher.list);
-}
-ListResult SaveAppList(Launcher& launcher, int skip) {
-  return SaveAppList(launcher.toolkit, launcher.list_path, launcher.list, skip);
-}
-int RebuildLetterTable(Launcher& launcher) {
-  return RebuildLetterTable(launcher.list, launcher.letters);
-}
-
 }  // namespace qel

@@ -4,7 +4,6 @@
 #include "applist/icons.h"
 #include "applist/list_change.h"
 #include "applist/list_file.h"
-#include "shell/main_screen.h"
 #include "toolkit/message_box.h"
 #include "toolkit/window.h"
 
@@ -19,8 +18,7 @@ constexpr int kDialogDown_px = 175;
 constexpr int kYesChangeIconAnswer = 1;  // the second button, " &Yes [F10]"
 
 // The list is full: say so and wait for any key.
-void TellListIsFull(Launcher& launcher) {
-  Toolkit& toolkit = launcher.toolkit;
+void TellListIsFull(Toolkit& toolkit) {
   Window window(toolkit, 140, 50, 470, 160, "ATTENTION!", kBoxStyle);
   Graphics& gfx = toolkit.gfx();
   gfx.SetFont(kFont10x11);
@@ -33,18 +31,17 @@ void TellListIsFull(Launcher& launcher) {
 }
 
 // Runs the dialog under the confirm labels; true when it was accepted.
-bool RunEditorDialog(Launcher& launcher, Dialog& dialog, int x, int y, const char* title) {
+bool RunEditorDialog(Toolkit& toolkit, Dialog& dialog, int x, int y, const char* title) {
   dialog.Open(x, y, kDialogRight_px + 1, kDialogDown_px + 1, title, kBoxStyle);
-  launcher.toolkit.ShowLabels(kConfirmLabels);
+  toolkit.ShowLabels(kConfirmLabels);
   return dialog.Run() == DialogResult::kAccepted;
 }
 
 // The new application's record, after the last one. No memory for it ends
 // the program.
-AppRecord& AppendRecord(Launcher& launcher) {
-  AppList& list = launcher.list;
-  std::optional<HeapBlock> block = launcher.machine().memory.Allocate(record::kSize);
-  if (!block) FatalExit(launcher.toolkit, kSetAppOutOfMemory, kQuitCode);
+AppRecord& AppendRecord(Toolkit& toolkit, AppList& list) {
+  std::optional<HeapBlock> block = toolkit.machine().memory.Allocate(record::kSize);
+  if (!block) FatalExit(toolkit, kSetAppOutOfMemory, kQuitCode);
   auto& slot = list.slots[static_cast<size_t>(list.count)];
   slot = std::make_unique<AppRecord>(std::move(*block));
   ++list.count;
@@ -58,28 +55,26 @@ void DropLastRecord(AppList& list) {
 
 // Only an explicit Yes changes the icon; leaving the box with Esc keeps it,
 // as leaving any other question does.
-bool WantsNewIcon(Launcher& launcher) {
-  launcher.toolkit.Bell();
-  const int answer = MessageBox(launcher.toolkit, "Change Icon?", " ", " &No [F9]| &Yes [F10]");
+bool WantsNewIcon(Toolkit& toolkit) {
+  toolkit.Bell();
+  const int answer = MessageBox(toolkit, "Change Icon?", " ", " &No [F9]| &Yes [F10]");
   return answer == kYesChangeIconAnswer;
 }
 
-// The file is the truth: write it, read it back, show what it holds.
-void SaveAndReload(Launcher& launcher) {
-  const bool saved = SaveAppList(launcher) == ListResult::kDone;
-  ReloadAppList(launcher);
-  launcher.toolkit.ShowLabels(kMainLabels);
-  DrawGrid(launcher);
-  if (!saved) TellChangeNotSaved(launcher);
+// The file is the truth: write it and read it back.
+ListChange SaveAndReload(Toolkit& toolkit, ListOnFile file) {
+  ListChange change{.changed = true};
+  change.saved = SaveAppList(toolkit, file.path, file.list) == ListResult::kDone;
+  change.loaded = ReloadAppList(toolkit, file);
+  return change;
 }
 
 // Steps after an accepted dialog: the record (new or selected) takes the
 // values, or nothing happens when the name or the path is empty.
-bool TakeDialogValues(Launcher& launcher, Dialog& dialog, bool adding) {
-  const int selection = launcher.settings.selection;
-  AppRecord* app = adding ? &AppendRecord(launcher) : &launcher.list.at(selection);
+bool TakeDialogValues(Toolkit& toolkit, AppList& list, Dialog& dialog, int selection, bool adding) {
+  AppRecord* app = adding ? &AppendRecord(toolkit, list) : &list.at(selection);
   if (!HasNameAndPath(dialog)) {
-    if (adding) DropLastRecord(launcher.list);
+    if (adding) DropLastRecord(list);
     return false;
   }
   WriteToRecord(dialog, *app);
@@ -88,37 +83,35 @@ bool TakeDialogValues(Launcher& launcher, Dialog& dialog, bool adding) {
 
 }  // namespace
 
-void EditApplication(Launcher& launcher, EditorMode mode) {
-  AppList& list = launcher.list;
+ListChange EditApplication(Toolkit& toolkit, ListOnFile file, int selection, EditorMode mode,
+                           std::string_view icon_directory) {
+  AppList& list = file.list;
   const bool adding = mode == EditorMode::kAdd;
-  const int selection = launcher.settings.selection;
-  if (!adding && (selection < 0 || selection >= list.count)) return;
+  if (!adding && (selection < 0 || selection >= list.count)) return {};
   if (adding && list.count >= list_header::kMaxCount) {
-    TellListIsFull(launcher);
-    return;
+    TellListIsFull(toolkit);
+    return {};
   }
 
-  Dialog dialog(launcher.toolkit, kEditorControls);
+  KeepLabels keep_labels(toolkit);
+  Dialog dialog(toolkit, kEditorControls);
   if (adding) {
     PrepareNewApplication(dialog);
   } else {
     FillFromRecord(dialog, list.at(selection));
   }
-  const bool accepted = adding ? RunEditorDialog(launcher, dialog, 10, 18, "New Application")
-                               : RunEditorDialog(launcher, dialog, 10, 10, "Edit Application");
-  const bool changed = accepted && TakeDialogValues(launcher, dialog, adding);
+  const bool accepted = adding ? RunEditorDialog(toolkit, dialog, 10, 18, "New Application")
+                               : RunEditorDialog(toolkit, dialog, 10, 10, "Edit Application");
+  const bool changed = accepted && TakeDialogValues(toolkit, list, dialog, selection, adding);
   dialog.Close();
-  if (!changed) {
-    launcher.toolkit.ShowLabels(kMainLabels);
-    return;
-  }
+  if (!changed) return {};
 
   if (adding) {
-    ChangeIcon(launcher, list.count - 1);
-  } else if (WantsNewIcon(launcher)) {
-    ChangeIcon(launcher, selection);
+    ChangeIcon(toolkit, list.at(list.count - 1), icon_directory);
+  } else if (WantsNewIcon(toolkit)) {
+    ChangeIcon(toolkit, list.at(selection), icon_directory);
   }
-  SaveAndReload(launcher);
+  return SaveAndReload(toolkit, file);
 }
 
 }  // namespace qel

@@ -154,10 +154,10 @@ std::string ExtractedIconPath(std::string_view name) {
   return "c:\\" + std::string(name.substr(0, kExtractNameChars)) + ".icn";
 }
 
-std::vector<HeapBlock> ListIconFiles(Launcher& launcher, int index) {
-  Machine& machine = launcher.machine();
+std::vector<HeapBlock> ListIconFiles(Machine& machine, std::string_view program,
+                                     std::string_view icon_directory) {
   std::vector<HeapBlock> paths;
-  const std::string own = OwnIconPath(launcher.list.at(index).path());
+  const std::string own = OwnIconPath(program);
   if (!own.empty()) {
     const int handle = machine.dos.Open(own, OpenMode::kRead);
     if (handle >= 0) {
@@ -165,15 +165,15 @@ std::vector<HeapBlock> ListIconFiles(Launcher& launcher, int index) {
       Add(paths, machine.memory, own);
     }
   }
-  AddDirectoryFiles(paths, machine.dos, machine.memory, launcher.settings.icon_directory);
+  AddDirectoryFiles(paths, machine.dos, machine.memory, icon_directory);
   return paths;
 }
 
-std::optional<HeapBlock> BrowseIcons(Launcher& launcher, int index) {
-  Toolkit& toolkit = launcher.toolkit;
-  std::optional<HeapBlock> buffer = launcher.machine().memory.Allocate(icon_image::kSize);
+std::optional<HeapBlock> BrowseIcons(Toolkit& toolkit, std::string_view program,
+                                     std::string_view icon_directory) {
+  std::optional<HeapBlock> buffer = toolkit.machine().memory.Allocate(icon_image::kSize);
   if (!buffer) FatalExit(toolkit, kOutOfMemory, kQuitCode);
-  std::vector<HeapBlock> paths = ListIconFiles(launcher, index);
+  std::vector<HeapBlock> paths = ListIconFiles(toolkit.machine(), program, icon_directory);
   if (paths.empty()) return std::nullopt;
 
   WindowStyle style;
@@ -188,28 +188,27 @@ std::optional<HeapBlock> BrowseIcons(Launcher& launcher, int index) {
   return buffer;
 }
 
-void ChangeIcon(Launcher& launcher, int index) {
-  AppRecord& app = launcher.list.at(index);
+void ChangeIcon(Toolkit& toolkit, AppRecord& app, std::string_view icon_directory) {
   std::ranges::fill(app.icon(), uint8_t{0});
   app.set_option(record::kHasIcon, 0);
-  std::optional<HeapBlock> image = BrowseIcons(launcher, index);
+  std::optional<HeapBlock> image = BrowseIcons(toolkit, app.path(), icon_directory);
   if (!image) return;
   app.set_option(record::kHasIcon, 1);
   std::copy_n(image->data(), record::kIconSize, app.icon().begin());
 }
 
-void ExtractIcon(Launcher& launcher, int index) {
+void ExtractIcon(Toolkit& toolkit, const AppList& list, int index) {
   // A hotkey on an empty list leaves the selection on its cell, and an add
   // keeps it there: the selection may stand on no application.
-  if (index < 0 || index >= launcher.list.count) return;
-  const AppRecord& app = launcher.list.at(index);
+  if (index < 0 || index >= list.count) return;
+  const AppRecord& app = list.at(index);
   const std::string_view stem = app.name().substr(0, kExtractNameChars);
   // The name is the user's text, not a path: a separator in it would put the
   // file in another directory or drive, so such a name cannot be written.
   if (stem.find_first_of("\\/:") != std::string_view::npos) return;
   const std::span<const uint8_t, icon_image::kSize> icon = app.icon().first<icon_image::kSize>();
-  if (!WriteIconFile(launcher.machine().dos, ExtractedIconPath(app.name()), icon)) return;
-  MessageBox(launcher.toolkit, "Attention", "Icon extracted to: c:\\", " &OK");
+  if (!WriteIconFile(toolkit.machine().dos, ExtractedIconPath(app.name()), icon)) return;
+  MessageBox(toolkit, "Attention", "Icon extracted to: c:\\", " &OK");
 }
 
 }  // namespace qel

@@ -5,23 +5,21 @@
 
 namespace qel {
 
-bool ReloadAppList(Launcher& launcher) {
-  FreeAppRecords(launcher.list);
-  const bool loaded = LoadAppList(launcher) == ListResult::kDone;
+bool ReloadAppList(Toolkit& toolkit, ListOnFile file) {
+  FreeAppRecords(file.list);
+  const bool loaded = LoadAppList(toolkit, file.path, file.list) == ListResult::kDone;
   if (!loaded) {
     // A file of the wrong kind has left its header in memory; the next save
     // must write a valid one.
-    FreeAppRecords(launcher.list);
-    SetListMagic(launcher.list);
-    launcher.settings.selection = 0;
-    launcher.settings.first_visible = 0;
+    FreeAppRecords(file.list);
+    SetListMagic(file.list);
   }
-  RebuildLetterTable(launcher);
+  RebuildLetterTable(file.list, file.letters);
   return loaded;
 }
 
-void TellChangeNotSaved(Launcher& launcher) {
-  MessageBox(launcher.toolkit, kNotSavedTitle, kNotSavedText, " &OK");
+void TellChangeNotSaved(Toolkit& toolkit) {
+  MessageBox(toolkit, kNotSavedTitle, kNotSavedText, " &OK");
 }
 
 }  // namespace qel

@@ -14,8 +14,6 @@
 
 namespace qel {
 
-struct Launcher;
-
 // Results of LoadAppList and SaveAppList.
 enum class ListResult {
   kDone,
@@ -39,7 +37,6 @@ void FreeAppRecords(AppList& list);
 // keeps the records it holds whole. No memory for a record ends the program
 // with kLoadOutOfMemory.
 ListResult LoadAppList(Toolkit& toolkit, std::string_view path, AppList& list);
-ListResult LoadAppList(Launcher& launcher);
 
 // Writes the list to `path`, leaving out record `skip` (kNoIndex for none),
 // behind a "Please wait..." window with a progress bar. The new file is
@@ -48,7 +45,6 @@ ListResult LoadAppList(Launcher& launcher);
 // ListResult::kCannotOpen and the list in memory is unchanged. With a valid `skip`
 // and success, `count` drops by one; the records stay in their slots.
 ListResult SaveAppList(Toolkit& toolkit, std::string_view path, AppList& list, int skip = kNoIndex);
-ListResult SaveAppList(Launcher& launcher, int skip = kNoIndex);
 
 // The whole file `SaveAppList` writes, as bytes: for tools that build a list
 // file outside the palmtop (the demo palmtop).
@@ -57,7 +53,6 @@ std::vector<uint8_t> ListFileBytes(const AppList& list, int skip = kNoIndex);
 // Entry k gets the index of the last application whose first "&" is followed
 // by the letter 'A' + k (either case); -1 where none. Returns `count`.
 int RebuildLetterTable(const AppList& list, LetterTable& letters);
-int RebuildLetterTable(Launcher& launcher);
 
 // The name of the file a save writes before it replaces `path`: in the same
 // folder, so that the replacement is one step on one drive.

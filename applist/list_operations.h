@@ -1,12 +1,14 @@
 #pragma once
 // Changes of the list made without the editor: delete the selected
 // application, exchange two applications' places, sort the list by name.
-// Each rewrites the list file and rebuilds the letter table before it returns.
+// Each rewrites the list file and rebuilds the letter table before it
+// returns, and says what it did; redrawing and telling the user of a file
+// not written are the caller's.
 
 #include <string>
 #include <string_view>
 
-#include "shell/launcher.h"
+#include "applist/list_change.h"
 
 namespace qel {
 
@@ -15,17 +17,17 @@ inline constexpr const char* kSortQuestion = "Sort application list?";
 
 // Asks first; on Yes removes the application at `index` from the file and
 // reloads the list. Deleting the only application removes the list file.
-// `selection` stays, or moves onto the new last application.
-void DeleteApplication(Launcher& launcher, int index);
+// Unchanged for an index outside the list or an answer of No.
+ListChange DeleteApplication(Toolkit& toolkit, ListOnFile file, int index);
 
 // Exchanges the applications at `source` and `target` and writes the file
-// (also when they are the same). Returns `count`.
-int MoveApplication(Launcher& launcher, int source, int target);
+// (also when they are the same); the letter table follows. Unchanged when
+// either index lies outside the list.
+ListChange MoveApplication(Toolkit& toolkit, ListOnFile file, int source, int target);
 
 // Asks first; on Yes sorts the list by the names' sort keys, keeping the
-// order of equal keys, writes the file and redraws the grid. `selection`
-// keeps its index.
-void SortApplications(Launcher& launcher);
+// order of equal keys, behind a "Please wait..." window, and writes the file.
+ListChange SortApplications(Toolkit& toolkit, ListOnFile file);
 
 // The name as the sort sees it: leading spaces and every "&" left out, a to z
 // made upper case, nothing else changed.

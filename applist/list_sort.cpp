@@ -3,7 +3,6 @@
 #include "applist/list_change.h"
 #include "applist/list_file.h"
 #include "applist/list_operations.h"
-#include "shell/main_screen.h"
 #include "toolkit/message_box.h"
 #include "toolkit/progress.h"
 #include "toolkit/window.h"
@@ -53,21 +52,20 @@ bool SortsAfter(std::string_view a, std::string_view b) {
   });
 }
 
-void SortApplications(Launcher& launcher) {
-  Toolkit& toolkit = launcher.toolkit;
+ListChange SortApplications(Toolkit& toolkit, ListOnFile file) {
   toolkit.Bell();
-  if (!YesNoBox(toolkit, kSortQuestion)) return;
+  if (!YesNoBox(toolkit, kSortQuestion)) return {};
 
   Window window(toolkit, 140, 50, 470, 120, "Please wait...", kWaitWindowStyle);
-  ProgressBar progress(toolkit, ProgressStyle::kPlain, 145, 80, 300, 0, launcher.list.count - 1,
+  ProgressBar progress(toolkit, ProgressStyle::kPlain, 145, 80, 300, 0, file.list.count - 1,
                        "Sorting application list:");
-  BubbleSort(launcher.list, progress);
-  const bool saved = SaveAppList(launcher) == ListResult::kDone;
-  RebuildLetterTable(launcher);
+  BubbleSort(file.list, progress);
+  ListChange change{.changed = true};
+  change.saved = SaveAppList(toolkit, file.path, file.list) == ListResult::kDone;
+  RebuildLetterTable(file.list, file.letters);
   progress.Close();
   window.Close();
-  DrawGrid(launcher);
-  if (!saved) TellChangeNotSaved(launcher);
+  return change;
 }
 
 }  // namespace qel

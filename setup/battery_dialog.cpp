@@ -1,7 +1,6 @@
 #include <cstdio>
 
 #include "setup/palmtop_dialogs.h"
-#include "shell/main_screen.h"
 #include "toolkit/dialog.h"
 
 namespace qel {
@@ -63,6 +62,7 @@ std::string VoltageText(uint16_t raw) {
 
 void RunBatteryDialog(Toolkit& toolkit) {
   PalmtopServices& palmtop = toolkit.machine().palmtop;
+  KeepLabels keep_labels(toolkit);
   Dialog dialog(toolkit, kBatteryControls);
   toolkit.ShowLabels(kConfirmLabels);
   FillControls(dialog, palmtop);
@@ -70,7 +70,6 @@ void RunBatteryDialog(Toolkit& toolkit) {
   DrawReadOut(toolkit.gfx(), palmtop);
   if (dialog.Run() == DialogResult::kAccepted) ApplyControls(dialog, palmtop);
   dialog.Close();
-  toolkit.ShowLabels(kMainLabels);
 }
 
 }  // namespace qel

@@ -1,7 +1,5 @@
 #include "setup/owner_dialog.h"
 
-#include "shell/main_screen.h"
-#include "shell/settings.h"
 #include "toolkit/dialog.h"
 
 namespace qel {
@@ -36,17 +34,16 @@ void ReadControls(const Dialog& dialog, ShellSettings& s) {
 
 }  // namespace
 
-void RunOwnerDialog(Launcher& launcher) {
-  Toolkit& toolkit = launcher.toolkit;
+bool RunOwnerDialog(Toolkit& toolkit, ShellSettings& settings) {
+  KeepLabels keep_labels(toolkit);
   Dialog dialog(toolkit, kOwnerControls);
   toolkit.ShowLabels(kConfirmLabels);
-  FillControls(dialog, launcher.settings);
+  FillControls(dialog, settings);
   dialog.Open(30, 20, 554, 154, "Owner");
   const bool accepted = dialog.Run() == DialogResult::kAccepted;
-  if (accepted) ReadControls(dialog, launcher.settings);
+  if (accepted) ReadControls(dialog, settings);
   dialog.Close();
-  if (accepted) SaveSettings(launcher);
-  toolkit.ShowLabels(kMainLabels);
+  return accepted;
 }
 
 }  // namespace qel

@@ -1,12 +1,15 @@
 #pragma once
 // The Owner dialog: the three owner lines, the TopCard picture's path and
-// whether the TopCard is shown. Accepting writes the settings file at once;
-// a changed picture or switch takes effect at the next start.
+// whether the TopCard is shown. A changed picture or switch takes effect at
+// the next start.
 
-#include "shell/launcher.h"
+#include "setup/settings_file.h"
+#include "toolkit/toolkit.h"
 
 namespace qel {
 
-void RunOwnerDialog(Launcher& launcher);
+// True when the user accepted: `settings` then holds the new values, for the
+// caller to write.
+bool RunOwnerDialog(Toolkit& toolkit, ShellSettings& settings);
 
 }  // namespace qel

@@ -1,7 +1,5 @@
 #include "setup/palmtop_dialogs.h"
 
-#include "shell/main_screen.h"
-#include "shell/settings.h"
 #include "toolkit/dialog.h"
 
 namespace qel {
@@ -33,24 +31,21 @@ std::string WithFinalBackslash(std::string_view directory) {
   return result;
 }
 
-void RunIconDirectoryDialog(Launcher& launcher) {
-  Toolkit& toolkit = launcher.toolkit;
+bool RunIconDirectoryDialog(Toolkit& toolkit, ShellSettings& settings) {
+  KeepLabels keep_labels(toolkit);
   Dialog dialog(toolkit, kIconDirectoryControls);
   toolkit.ShowLabels(kConfirmLabels);
-  dialog.SetText(0, launcher.settings.icon_directory);
+  dialog.SetText(0, settings.icon_directory);
   dialog.Open(110, 40, 434, 95, "Set Icon directory");
   const bool accepted = dialog.Run() == DialogResult::kAccepted;
-  if (accepted) launcher.settings.icon_directory = dialog.Text(0);
+  if (accepted) settings.icon_directory = WithFinalBackslash(dialog.Text(0));
   dialog.Close();
-  if (accepted) {
-    launcher.settings.icon_directory = WithFinalBackslash(launcher.settings.icon_directory);
-    SaveSettings(launcher);
-  }
-  toolkit.ShowLabels(kMainLabels);
+  return accepted;
 }
 
 void RunVolumeDialog(Toolkit& toolkit) {
   PalmtopServices& palmtop = toolkit.machine().palmtop;
+  KeepLabels keep_labels(toolkit);
   Dialog dialog(toolkit, kVolumeControls);
   toolkit.ShowLabels(kConfirmLabels);
   const int level = palmtop.GetVolumeLevel();
@@ -63,7 +58,6 @@ void RunVolumeDialog(Toolkit& toolkit) {
     }
   }
   dialog.Close();
-  toolkit.ShowLabels(kMainLabels);
 }
 
 }  // namespace qel

@@ -1,18 +1,20 @@
 #pragma once
-// The small setup dialogs: the icon directory (QEL's own setting, saved at
-// once) and the battery, volume and timeout settings, which act on the
-// palmtop through its services and store nothing.
+// The small setup dialogs: the icon directory (QEL's own setting) and the
+// battery, volume and timeout settings, which act on the palmtop through its
+// services and store nothing.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "shell/launcher.h"
+#include "setup/settings_file.h"
 #include "toolkit/toolkit.h"
 
 namespace qel {
 
-void RunIconDirectoryDialog(Launcher& launcher);
+// True when the user accepted a directory: `settings` then holds it, for the
+// caller to write.
+bool RunIconDirectoryDialog(Toolkit& toolkit, ShellSettings& settings);
 void RunBatteryDialog(Toolkit& toolkit);
 void RunVolumeDialog(Toolkit& toolkit);
 void RunTimeoutDialog(Toolkit& toolkit);

@@ -3,9 +3,12 @@
 // shown at start-up (unless QEL comes back from a launched application) and
 // on F8. The picture is read once per run and kept to the end.
 
-#include <string_view>
+#include <optional>
 
-#include "shell/launcher.h"
+#include "palmtop/machine.h"
+#include "palmtop/memory.h"
+#include "setup/settings_file.h"
+#include "toolkit/toolkit.h"
 
 namespace qel {
 
@@ -18,14 +21,15 @@ inline constexpr OwnerLinePosition kOwnerPosition{152, 75};
 inline constexpr OwnerLinePosition kOwnerTitlePosition{152, 95};
 inline constexpr OwnerLinePosition kOwnerCompanyPosition{165, 115};
 
-// With `show_top_card` on: decodes `top_card_path`, else the default picture,
-// into `launcher.top_card`; with it off, or when neither decodes, nothing.
-void LoadTopCard(Launcher& launcher);
+// With `show_top_card` on: `top_card_path` decoded, else the default
+// picture; with it off, or when neither decodes, nothing.
+std::optional<HeapBlock> LoadTopCard(Machine& machine, const ShellSettings& settings);
 
-// The TopCard screen: nothing with `show_top_card` off; with `skip_top_card` on,
-// only clears it; otherwise the picture and the owner lines until a key (when
-// a picture is loaded), then a white screen with the title bar and the main
-// labels. The F8 caller draws the grid after it.
-void ShowTopCard(Launcher& launcher);
+// The TopCard screen: nothing with `show_top_card` off; with `skip_top_card`
+// on, only clears that; otherwise the picture (when there is one) and the
+// owner lines until a key. True in that last case: the screen is then the
+// card's, and the caller builds its own screen again.
+bool ShowTopCard(Toolkit& toolkit, ShellSettings& settings,
+                 const std::optional<HeapBlock>& picture);
 
 }  // namespace qel

@@ -1,18 +1,16 @@
 #include "shell/key_loop.h"
 
-#include "applist/editor.h"
 #include "applist/icons.h"
-#include "applist/list_operations.h"
 #include "setup/help_about.h"
-#include "setup/owner_dialog.h"
 #include "setup/palmtop_dialogs.h"
 #include "setup/system_info.h"
-#include "setup/topcard.h"
 #include "shell/grid_navigation.h"
 #include "shell/launch.h"
+#include "shell/list_commands.h"
 #include "shell/main_screen.h"
 #include "shell/menu_bar.h"
 #include "shell/settings.h"
+#include "shell/setup_commands.h"
 
 namespace qel {
 namespace {
@@ -118,7 +116,8 @@ void RunCommandKey(Launcher& launcher, KeyCode key) {
       SortApplications(launcher);
       return;
     case command::kExtractIcon:
-      if (launcher.list.count > 0) ExtractIcon(launcher, launcher.settings.selection);
+      if (launcher.list.count > 0)
+        ExtractIcon(launcher.toolkit, launcher.list, launcher.settings.selection);
       return;
     default:
       break;
@@ -126,14 +125,6 @@ void RunCommandKey(Launcher& launcher, KeyCode key) {
   GridMove move;
   if (GridMoveOf(key, move) && MoveOnGrid(launcher.settings, launcher.list.count, move)) {
     DrawGrid(launcher);
-  }
-}
-
-// The dialogs a command opens put the main labels back when they close; in
-// move mode the move's own labels belong there.
-void KeepMoveLabels(Launcher& launcher) {
-  if (launcher.move_mode && launcher.toolkit.labels() != kConfirmLabels) {
-    launcher.toolkit.ShowLabels(kConfirmLabels);
   }
 }
 
@@ -221,7 +212,6 @@ void RunKeyLoop(Launcher& launcher) {
     }
     if (launcher.move_mode) key = EndMoveMode(launcher, key);
     RunCommandKey(launcher, key);
-    KeepMoveLabels(launcher);
     if (launcher.move_mode) key = 0;  // no launches, hotkeys or letters while moving
     RunFunctionKey(launcher, key);
     LaunchByLetter(launcher, key);

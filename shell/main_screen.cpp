@@ -11,7 +11,6 @@ namespace qel {
 
 const LabelSet kMainLabels = {"Help",    "Add",   "Edit",    "Delete", "Open",
                               "OpenArg", "Order", "TopCard", "PageUp", "PageDn"};
-const LabelSet kConfirmLabels = {"", "", "", "", "", "", "", "", "Cancel", "O.K."};
 const LabelSet kBrowseLabels = {"", "", "", "", "", "", "", "Browse", "Cancel", "O.K."};
 
 namespace {
@@ -59,6 +58,16 @@ void DrawName(Graphics& gfx, int x, int y0, FontCode font, std::string_view name
 }
 
 }  // namespace
+
+void ClearToMainScreen(Toolkit& toolkit) {
+  Graphics& gfx = toolkit.gfx();
+  gfx.SetColor(0);
+  gfx.SetRule(Rule::kReplace);
+  gfx.FillRectangle(0, 0, Framebuffer::kWidth - 1, Framebuffer::kHeight - 1);
+  gfx.SetColor(1);
+  toolkit.DrawTitleBar(kTitleText);
+  toolkit.ShowLabels(kMainLabels);
+}
 
 void DrawGrid(Launcher& launcher) {
   for (int row = 0; row < kGridRows; ++row) {

@@ -8,9 +8,11 @@
 namespace qel {
 
 extern const LabelSet kMainLabels;
-extern const LabelSet kConfirmLabels;
 extern const LabelSet kBrowseLabels;
 
+// A white screen with the title bar and the main labels: the main screen
+// before its grid is drawn.
+void ClearToMainScreen(Toolkit& toolkit);
 // The 24 cells of the page that starts at `first_visible`.
 void DrawGrid(Launcher& launcher);
 // One cell; 1 when an application was drawn, 0 for an empty cell.

@@ -1,10 +1,10 @@
 #include "shell/startup.h"
 
-#include "applist/list_file.h"
-#include "setup/topcard.h"
 #include "shell/grid_navigation.h"
+#include "shell/list_commands.h"
 #include "shell/main_screen.h"
 #include "shell/settings.h"
+#include "shell/setup_commands.h"
 
 namespace qel {
 namespace {

@@ -3,6 +3,7 @@
 // from, the drawing state, and the label set shown in the function-key row.
 
 #include <array>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,29 @@ class Toolkit {
   Graphics gfx_;
   LabelSet labels_{};
 };
+
+// The function-key row follows the view on top: a dialog or a mode shows its
+// own labels and, when it ends, puts back whatever labels it found, so that
+// it need not know the view beneath. Leaving by an exception (a fatal stop, a
+// closed window) draws nothing.
+class KeepLabels {
+ public:
+  explicit KeepLabels(Toolkit& toolkit)
+      : toolkit_(toolkit), labels_(toolkit.labels()), exceptions_(std::uncaught_exceptions()) {}
+  KeepLabels(const KeepLabels&) = delete;
+  KeepLabels& operator=(const KeepLabels&) = delete;
+  ~KeepLabels() {
+    if (std::uncaught_exceptions() == exceptions_) toolkit_.ShowLabels(labels_);
+  }
+
+ private:
+  Toolkit& toolkit_;
+  LabelSet labels_;
+  int exceptions_;
+};
+
+// The labels of a dialog that F9 cancels and F10 accepts.
+inline constexpr LabelSet kConfirmLabels = {"", "", "", "", "", "", "", "", "Cancel", "O.K."};
 
 // The date and time as the title bar shows them: "Sat Dec 12, 2026  9:30am".
 std::string FormatClock(const DateTime& now);

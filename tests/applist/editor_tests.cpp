@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "applist/editor.h"
+#include "shell/list_commands.h"
 #include "shell/main_screen.h"
 #include "tests/applist/list_change_fixture.h"
 
@@ -57,6 +58,7 @@ class EditorTest : public testing::ListChangeTest {
   EditorTest() {
     dos.AddDirectory(kIconDirectory);
     launcher.settings.icon_directory = kIconDirectory;
+    toolkit.ShowLabels(kMainLabels);  // the editor opens over the main screen
   }
 
   // Types `text` into the focused field, then moves on with Tab.

@@ -69,11 +69,11 @@ class IconsTest : public ::testing::Test {
     m.dos.AddDirectory("a:\\system\\icons");
   }
   AppRecord& Add(std::string_view name, std::string_view path = "c:\\bin\\calc.exe") {
-    return AddApp(launcher.list, m.memory, name, path);
+    return AddApp(list, m.memory, name, path);
   }
   std::vector<std::string> Listed(int index = 0) {
     std::vector<std::string> paths;
-    for (const HeapBlock& block : ListIconFiles(launcher, index)) {
+    for (const HeapBlock& block : ListIconFiles(machine, list.at(index).path(), icon_directory)) {
       paths.emplace_back(GetText(block.bytes()));
     }
     return paths;
@@ -83,7 +83,8 @@ class IconsTest : public ::testing::Test {
   WatchingKeys keys{m.screen.frame};
   Machine machine{m.dos, m.palmtop, m.screen, keys, m.clock, m.memory, m.console};
   Toolkit toolkit{machine};
-  Launcher launcher{toolkit};
+  AppList list;
+  std::string icon_directory = "a:\\system\\icons\\";
 };
 
 TEST_F(IconsTest, OwnIconFirstThenTheDirectorysIcnFilesInSearchOrder) {
@@ -116,7 +117,7 @@ TEST_F(IconsTest, OwnIconPathReplacesOrAddsTheExtension) {
   m.dos.SetFile("c:\\bin\\calc.icn", IconFile(0x11));
   m.dos.SetFile("c:\\bin.d\\calc.icn", IconFile(0x11));
   for (const Case& c : cases) {
-    launcher.list = AppList{};
+    list = AppList{};
     Add("App", c.program);
     const std::vector<std::string> listed = Listed();
     if (*c.own == 0) {
@@ -137,14 +138,14 @@ TEST_F(IconsTest, IconDirectoryWithOrWithoutBackslashAndEmpty) {
       {"", "\\root.icn"},
   };
   for (auto [directory, path] : cases) {
-    launcher.settings.icon_directory = directory;
+    icon_directory = directory;
     EXPECT_EQ(Listed(), std::vector<std::string>{path}) << directory;
   }
 }
 
 TEST_F(IconsTest, SameFolderListsTheOwnIconTwice) {
   m.dos.SetFile("c:\\bin\\calc.icn", IconFile(0x11));
-  launcher.settings.icon_directory = "c:\\bin";
+  icon_directory = "c:\\bin";
   Add("Calc");
   EXPECT_EQ(Listed(), (std::vector<std::string>{"c:\\bin\\calc.icn", "c:\\bin\\calc.icn"}));
 }
@@ -204,7 +205,7 @@ TEST_F(IconsTest, BrowserKeysStepWithWrapAndChoose) {
     keys.keys.assign(c.keys.begin(), c.keys.end());
     keys.shown.clear();
     const Framebuffer before = m.screen.frame;
-    std::optional<HeapBlock> image = BrowseIcons(launcher, 0);
+    std::optional<HeapBlock> image = BrowseIcons(toolkit, list.at(0).path(), icon_directory);
     EXPECT_EQ(keys.shown, c.shown) << c.what;
     EXPECT_EQ(m.screen.frame, before) << c.what << ": the screen beneath comes back";
     if (c.chosen == 0) {
@@ -224,7 +225,7 @@ TEST_F(IconsTest, OneEntryShowsItselfOnUpAndDown) {
   m.dos.SetFile("a:\\system\\icons\\only.icn", IconFile(0x88));
   Add("Calc");
   keys.keys = {key::kUp, key::kDown, key::kEnter};
-  ASSERT_TRUE(BrowseIcons(launcher, 0));
+  ASSERT_TRUE(BrowseIcons(toolkit, list.at(0).path(), icon_directory));
   EXPECT_EQ(keys.shown, (std::vector<int>{0x88, 0x88, 0x88}));
 }
 
@@ -232,7 +233,7 @@ TEST_F(IconsTest, BrowserWindowAndHelpTextsStandWhereTheyBelong) {
   m.dos.SetFile("a:\\system\\icons\\a.icn", IconFile(0xFF));
   Add("Calc");
   keys.keys = {key::kEsc};
-  BrowseIcons(launcher, 0);
+  BrowseIcons(toolkit, list.at(0).path(), icon_directory);
   ASSERT_EQ(keys.screens.size(), 1u);
   const Framebuffer& shown = keys.screens[0];
   EXPECT_TRUE(shown.Get(200, 40)) << "frame corner";
@@ -252,8 +253,8 @@ TEST_F(IconsTest, BrowserWindowAndHelpTextsStandWhereTheyBelong) {
 
 TEST_F(IconsTest, NoIconFileShowsNothingAndReturnsNothing) {
   Add("Calc");
-  launcher.settings.icon_directory = "a:\\missing\\";
-  EXPECT_FALSE(BrowseIcons(launcher, 0));
+  icon_directory = "a:\\missing\\";
+  EXPECT_FALSE(BrowseIcons(toolkit, list.at(0).path(), icon_directory));
   EXPECT_TRUE(keys.shown.empty()) << "no window, no key read";
   EXPECT_EQ(m.memory.UsedBytes(), Memory::CostOf(record::kSize));
 }
@@ -265,7 +266,7 @@ TEST_F(IconsTest, NoMemoryForTheImageBufferIsFatal) {
       m.memory.Allocate(m.memory.LimitBytes() - m.memory.UsedBytes() - 192);
   ASSERT_TRUE(filler);
   try {
-    BrowseIcons(launcher, 0);
+    BrowseIcons(toolkit, list.at(0).path(), icon_directory);
     FAIL() << "no fatal stop";
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.code, 99);
@@ -279,14 +280,14 @@ TEST_F(IconsTest, ChangeIconTakesTheChosenImageOrLeavesNone) {
   const uint32_t used = m.memory.UsedBytes();
 
   keys.keys = {key::kEnter};
-  ChangeIcon(launcher, 0);
+  ChangeIcon(toolkit, list.at(0), icon_directory);
   EXPECT_TRUE(app.has_icon());
   EXPECT_EQ(app.option(record::kHasIcon), 1);
   EXPECT_EQ(std::vector<uint8_t>(app.icon().begin(), app.icon().end()), IconFile(0x11));
   EXPECT_EQ(m.memory.UsedBytes(), used);
 
   keys.keys = {key::kF9};
-  ChangeIcon(launcher, 0);
+  ChangeIcon(toolkit, list.at(0), icon_directory);
   EXPECT_EQ(app.option(record::kHasIcon), 0);
   EXPECT_EQ(std::vector<uint8_t>(app.icon().begin(), app.icon().end()),
             std::vector<uint8_t>(200, 0));
@@ -294,7 +295,7 @@ TEST_F(IconsTest, ChangeIconTakesTheChosenImageOrLeavesNone) {
   m.dos.Delete("a:\\system\\icons\\a.icn");
   app.set_option(record::kHasIcon, 1);
   app.icon()[10] = 0x55;
-  ChangeIcon(launcher, 0);
+  ChangeIcon(toolkit, list.at(0), icon_directory);
   EXPECT_EQ(app.option(record::kHasIcon), 0) << "no icon file at all";
   EXPECT_EQ(app.icon()[10], 0);
   EXPECT_EQ(m.memory.UsedBytes(), used);
@@ -309,12 +310,12 @@ TEST_F(IconsTest, ExtractWritesTheStoredBytesUnderTheFirstEightCharacters) {
   };
   for (auto [name, path] : cases) {
     EXPECT_EQ(ExtractedIconPath(name), path);
-    launcher.list = AppList{};
+    list = AppList{};
     AppRecord& app = Add(name);
     for (size_t i = 0; i < 200; ++i) app.icon()[i] = static_cast<uint8_t>(i + 3);
     keys.screens.clear();
     const Framebuffer before = m.screen.frame;
-    ExtractIcon(launcher, 0);
+    ExtractIcon(toolkit, list, 0);
     EXPECT_EQ(m.dos.File(path), std::vector<uint8_t>(app.icon().begin(), app.icon().end())) << name;
     EXPECT_EQ(keys.screens.size(), 1u) << name << ": the message box waits for its key";
     EXPECT_FALSE(keys.screens.empty() || keys.screens[0] == before) << name;
@@ -324,18 +325,18 @@ TEST_F(IconsTest, ExtractWritesTheStoredBytesUnderTheFirstEightCharacters) {
 
 TEST_F(IconsTest, ExtractWithoutOwnIconWritesTheStoredZeros) {
   Add("Memo");
-  ExtractIcon(launcher, 0);
+  ExtractIcon(toolkit, list, 0);
   EXPECT_EQ(m.dos.File("c:\\Memo.icn"), std::vector<uint8_t>(200, 0));
 }
 
 TEST_F(IconsTest, ExtractThatCannotWriteShowsNothing) {
   Add("Memo");
   m.dos.FailCreates(true);
-  ExtractIcon(launcher, 0);
+  ExtractIcon(toolkit, list, 0);
   EXPECT_TRUE(keys.screens.empty());
   m.dos.FailCreates(false);
   m.dos.FailWrites(true);
-  ExtractIcon(launcher, 0);
+  ExtractIcon(toolkit, list, 0);
   EXPECT_TRUE(keys.screens.empty()) << "no success message for a failed write";
   EXPECT_FALSE(m.dos.HasFile("c:\\Memo.icn"));
 }
@@ -344,9 +345,9 @@ TEST_F(IconsTest, ExtractWritesAndShowsNothingForANameDosCannotTake) {
   m.dos.AddDirectory("c:\\_dat");
   // A separator would leave the root of C:; the rest DOS refuses as names.
   for (const char* name : {"_dat\\app", "..\\x", "d:x", "a/b", "a*b?", "v1.2", "x<y>"}) {
-    launcher.list = AppList{};
+    list = AppList{};
     Add(name);
-    ExtractIcon(launcher, 0);
+    ExtractIcon(toolkit, list, 0);
     EXPECT_FALSE(m.dos.HasFile(ExtractedIconPath(name))) << name;
   }
   EXPECT_TRUE(keys.screens.empty());

@@ -11,7 +11,7 @@
 
 #include "applist/list_file.h"
 #include "palmtop/bytes.h"
-#include "shell/launcher.h"
+#include "shell/list_commands.h"
 #include "tests/support/fake_machine.h"
 
 namespace qel::testing {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "applist/list_operations.h"
+#include "shell/list_commands.h"
 #include "shell/main_screen.h"
 #include "tests/applist/list_change_fixture.h"
 

@@ -7,7 +7,7 @@
 #include "palmtop/bytes.h"
 #include "setup/card_art.h"
 #include "setup/pcx.h"
-#include "shell/settings.h"
+#include "setup/settings_file.h"
 #include "tests/setup/screen_probe.h"
 
 namespace qel {

@@ -8,6 +8,7 @@
 #include "shell/launcher.h"
 #include "shell/main_screen.h"
 #include "shell/settings.h"
+#include "shell/setup_commands.h"
 #include "tests/setup/screen_probe.h"
 
 namespace qel::testing {

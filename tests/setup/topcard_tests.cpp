@@ -5,6 +5,7 @@
 #include "setup/topcard.h"
 #include "shell/main_screen.h"
 #include "shell/settings.h"
+#include "shell/setup_commands.h"
 #include "shell/startup.h"
 #include "tests/setup/screen_probe.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "applist/list_file.h"
-#include "shell/launcher.h"
+#include "shell/list_commands.h"
 #include "shell/main_screen.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/fake_machine.h"

@@ -158,5 +158,38 @@ TEST(ToolkitTest, LabelsAreCentredInWhite8x8AtRow191) {
   EXPECT_FALSE(frame.Get(639, 199));
 }
 
+// A dialog shows its labels over whatever view lies beneath and must leave
+// that view's labels, not some fixed set, when it ends.
+TEST(KeepLabelsTest, PutsBackTheLabelsItFound) {
+  constexpr LabelSet kBeneath = {"One", "", "", "", "", "", "", "", "", "Ten"};
+  FakeMachine fake;
+  Toolkit toolkit(fake.machine);
+  toolkit.StartGraphics();
+  toolkit.ShowLabels(kBeneath);
+  const Framebuffer before = fake.screen.frame;
+  {
+    KeepLabels keep(toolkit);
+    toolkit.ShowLabels(kConfirmLabels);
+    EXPECT_FALSE(RegionEquals(fake.screen.frame, before, 0, 190, 639, 199));
+  }
+  EXPECT_EQ(toolkit.labels(), kBeneath);
+  EXPECT_EQ(fake.screen.frame, before);
+}
+
+// A fatal stop or a closed window unwinds through open dialogs: nothing is
+// drawn on the way out.
+TEST(KeepLabelsTest, DrawsNothingWhenLeftByAnException) {
+  FakeMachine fake;
+  Toolkit toolkit(fake.machine);
+  toolkit.StartGraphics();
+  try {
+    KeepLabels keep(toolkit);
+    toolkit.ShowLabels(kConfirmLabels);
+    throw ProgramExit{kQuitCode};
+  } catch (const ProgramExit&) {
+  }
+  EXPECT_EQ(toolkit.labels(), kConfirmLabels);
+}
+
 }  // namespace
 }  // namespace qel

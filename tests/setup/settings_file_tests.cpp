@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/settings.h"
+#include "setup/settings_file.h"
 #include "tests/support/fake_machine.h"
 
 namespace qel {

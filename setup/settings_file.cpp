@@ -1,0 +1,195 @@
+#include "setup/settings_file.h"
+
+#include <array>
+#include <charconv>
+#include <optional>
+
+namespace qel {
+namespace {
+
+// The keys the five text lines are written with; reading skips whatever word
+// stands first, so a hand-edited key changes nothing.
+struct TextLine {
+  const char* key;
+  std::string ShellSettings::*field;
+  size_t max_chars;
+};
+constexpr std::array<TextLine, 5> kTextLines{{
+    {"OWNER:", &ShellSettings::owner, kOwnerTextMax},
+    {"TITLE:", &ShellSettings::owner_title, kOwnerTextMax},
+    {"COMPANY:", &ShellSettings::owner_company, kOwnerTextMax},
+    {"ICONS:", &ShellSettings::icon_directory, kPathTextMax},
+    {"TOPCARD:", &ShellSettings::top_card_path, kPathTextMax},
+}};
+
+// The eight numbers follow the texts, one a line, in this order. Each is a
+// 16-bit word in the file; the signed fields are written as their unsigned
+// form, as the palmtop's "%u" prints them.
+enum class Kind { kSigned, kUnsigned };
+struct NumberLine {
+  Kind kind;
+  int16_t ShellSettings::*signed_field;
+  uint16_t ShellSettings::*unsigned_field;
+};
+constexpr std::array<NumberLine, 8> kNumberLines{{
+    {Kind::kSigned, &ShellSettings::selection, nullptr},
+    {Kind::kSigned, &ShellSettings::first_visible, nullptr},
+    {Kind::kUnsigned, nullptr, &ShellSettings::skip_top_card},
+    {Kind::kUnsigned, nullptr, &ShellSettings::pause_on_return},
+    {Kind::kUnsigned, nullptr, &ShellSettings::show_top_card},
+    {Kind::kUnsigned, nullptr, &ShellSettings::small_names},
+    {Kind::kSigned, &ShellSettings::saved_zoom, nullptr},
+    {Kind::kUnsigned, nullptr, &ShellSettings::fresh_start},
+}};
+
+// Lines of a DOS text file: LF ends a line, a CR before it is dropped, and
+// Ctrl-Z ends the file. A line is kept whole up to a limit far beyond any
+// field, so an over-long line is one line and never spills into the next.
+class LineReader {
+ public:
+  LineReader(Dos& dos, int handle) : dos_(dos), handle_(handle) {}
+
+  std::optional<std::string> Next() {
+    std::string line;
+    bool any = false;
+    for (;;) {
+      const int c = NextByte();
+      if (c < 0) break;
+      any = true;
+      if (c == '\n') break;
+      if (line.size() < kKeptChars) line.push_back(static_cast<char>(c));
+    }
+    if (!any) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+  }
+
+ private:
+  static constexpr size_t kKeptChars = 512;
+  static constexpr int kCtrlZ = 0x1A;
+
+  int NextByte() {
+    if (ended_) return -1;
+    if (position_ == filled_) {
+      const int read = dos_.Read(handle_, buffer_);
+      if (read <= 0) {
+        ended_ = true;
+        return -1;
+      }
+      filled_ = static_cast<size_t>(read);
+      position_ = 0;
+    }
+    const int c = buffer_[position_++];
+    if (c == kCtrlZ) ended_ = true;
+    return ended_ ? -1 : c;
+  }
+
+  Dos& dos_;
+  int handle_;
+  std::array<uint8_t, 256> buffer_{};
+  size_t filled_ = 0;
+  size_t position_ = 0;
+  bool ended_ = false;
+};
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// The value of a text line: the first word (the key) and the blanks after it
+// skipped, trailing blanks kept. Empty when nothing follows the key.
+std::string_view ValueOf(std::string_view line) {
+  size_t at = 0;
+  while (at < line.size() && IsBlank(line[at])) ++at;
+  while (at < line.size() && !IsBlank(line[at])) ++at;
+  while (at < line.size() && IsBlank(line[at])) ++at;
+  return line.substr(at);
+}
+
+// A decimal number with an optional sign and blanks around it, within what a
+// 16-bit word holds in either reading (-32768 to 65535).
+std::optional<uint16_t> ParseWord(std::string_view line) {
+  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+  while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+  const bool plus = !line.empty() && line.front() == '+';
+  if (plus) line.remove_prefix(1);
+  if (line.empty() || (plus && line.front() == '-')) return std::nullopt;
+  long value = 0;
+  const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), value);
+  if (error != std::errc{} || end != line.data() + line.size()) return std::nullopt;
+  if (value < -32768 || value > 65535) return std::nullopt;
+  return static_cast<uint16_t>(value);
+}
+
+void StoreWord(ShellSettings& settings, const NumberLine& line, uint16_t word) {
+  if (line.kind == Kind::kSigned) {
+    settings.*line.signed_field = static_cast<int16_t>(word);
+  } else {
+    settings.*line.unsigned_field = word;
+  }
+}
+
+uint16_t WordOf(const ShellSettings& settings, const NumberLine& line) {
+  return line.kind == Kind::kSigned ? static_cast<uint16_t>(settings.*line.signed_field)
+                                    : settings.*line.unsigned_field;
+}
+
+void ReadSettings(LineReader& reader, ShellSettings& settings) {
+  for (const TextLine& text : kTextLines) {
+    const std::optional<std::string> line = reader.Next();
+    if (!line) return;
+    const std::string_view value = ValueOf(*line);
+    if (!value.empty()) settings.*text.field = std::string(value.substr(0, text.max_chars));
+  }
+  for (const NumberLine& number : kNumberLines) {
+    const std::optional<std::string> line = reader.Next();
+    if (!line) return;
+    const std::optional<uint16_t> word = ParseWord(*line);
+    if (!word) return;
+    StoreWord(settings, number, *word);
+  }
+}
+
+}  // namespace
+
+void LoadSettings(Dos& dos, ShellSettings& settings) {
+  const int handle = dos.Open(kSettingsPath, OpenMode::kRead);
+  if (handle < 0) return;
+  LineReader reader(dos, handle);
+  ReadSettings(reader, settings);
+  dos.Close(handle);
+}
+
+std::string SettingsText(const ShellSettings& settings) {
+  std::string text;
+  for (const TextLine& line : kTextLines) {
+    const std::string& value = settings.*line.field;
+    text += line.key;
+    text += ' ';
+    text += std::string_view(value).substr(0, line.max_chars);
+    text += "\r\n";
+  }
+  for (const NumberLine& line : kNumberLines) {
+    text += std::to_string(WordOf(settings, line));
+    text += "\r\n";
+  }
+  return text;
+}
+
+// Written beside the old file and moved over it when complete, as the list
+// is: a short settings file reads as a fresh start, so a save cut off halfway
+// must leave the old file, not a torn one.
+void SaveSettings(Dos& dos, const ShellSettings& settings) {
+  const int handle = dos.Create(kSettingsTempPath);
+  if (handle < 0) return;
+  const std::string text = SettingsText(settings);
+  const int written =
+      dos.Write(handle, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  const bool closed = dos.Close(handle);
+  if (written != static_cast<int>(text.size()) || !closed ||
+      !dos.ReplaceFile(kSettingsTempPath, kSettingsPath)) {
+    dos.Delete(kSettingsTempPath);
+  }
+}
+
+}  // namespace qel

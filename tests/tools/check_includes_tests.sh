@@ -1,0 +1,50 @@
+#!/bin/bash
+# The include check on small trees of one include each: it must refuse every
+# include against the direction of dependence and pass the rest.
+set -euo pipefail
+check=${QEL_SOURCE:?}/tools/check-includes
+scratch=${QEL_SCRATCH:?}
+failures=0
+
+# file | the include it holds | pass or fail
+cases=(
+  "toolkit/menu.cpp|palmtop/keyboard.h|pass"
+  "toolkit/menu.cpp|shell/launcher.h|fail"
+  "palmtop/dos.h|toolkit/toolkit.h|fail"
+  "applist/editor.cpp|toolkit/dialog.h|pass"
+  "applist/editor.cpp|shell/main_screen.h|fail"
+  "applist/editor.cpp|setup/settings_file.h|fail"
+  "setup/topcard.h|applist/app_list.h|fail"
+  "setup/topcard.h|host/host_dos.h|fail"
+  "shell/key_loop.cpp|setup/owner_dialog.h|pass"
+  "shell/key_loop.cpp|host/front_end.h|fail"
+  "converter/converter.cpp|applist/app_record.h|pass"
+  "converter/converter.cpp|toolkit/window.h|fail"
+  "converter/converter.cpp|shell/launcher.h|fail"
+  "host/host_dos.cpp|palmtop/dos.h|pass"
+  "host/host_dos.cpp|shell/entry.h|fail"
+  "host/sdl/window.cpp|host/front_end.h|pass"
+  "host/front_end.cpp|host/sdl/window.h|fail"
+  "host/programs/qel.cpp|shell/entry.h|pass"
+  "host/programs/qelcnv.cpp|converter/converter.h|pass"
+  "toolkit/fonts.cpp|font_tables.h|pass"
+)
+
+for entry in "${cases[@]}"; do
+  IFS='|' read -r file include want <<<"$entry"
+  tree=$(mktemp -d "$scratch.XXXXXX")
+  mkdir -p "$tree/$(dirname "$file")"
+  printf '#pragma once\n\n#include <string>\n  #  include "%s"  // why\n' "$include" >"$tree/$file"
+  if bash "$check" "$tree" 2>"$tree.err"; then got=pass; else got=fail; fi
+  if [[ $got != "$want" ]]; then
+    echo "FAIL: $file including $include: $got, want $want" >&2
+    cat "$tree.err" >&2
+    failures=$((failures + 1))
+  elif [[ $want == fail ]] && ! grep -q "^$file:4: includes $include" "$tree.err"; then
+    echo "FAIL: $file including $include: the message does not name the line" >&2
+    cat "$tree.err" >&2
+    failures=$((failures + 1))
+  fi
+  rm -rf "$tree" "$tree.err"
+done
+exit $((failures > 0))
