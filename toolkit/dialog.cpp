@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "toolkit/dialog_draw.h"
 #include "toolkit/graphics.h"
-#include "toolkit/hotkey_letter.h"
+#include "toolkit/internal/dialog_draw.h"
+#include "toolkit/internal/hotkey_letter.h"
 
 namespace qel {
 

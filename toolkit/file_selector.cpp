@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "toolkit/file_list.h"
 #include "toolkit/graphics.h"
-#include "toolkit/hotkey_letter.h"
+#include "toolkit/internal/file_list.h"
+#include "toolkit/internal/hotkey_letter.h"
 #include "toolkit/window.h"
 
 namespace qel {

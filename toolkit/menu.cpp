@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "toolkit/hotkey_letter.h"
-#include "toolkit/menu_layout.h"
+#include "toolkit/internal/hotkey_letter.h"
+#include "toolkit/internal/menu_layout.h"
 
 namespace qel {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "toolkit/hotkey_text.h"
-#include "toolkit/message_box_field.h"
+#include "toolkit/internal/message_box_field.h"
 #include "toolkit/window.h"
 
 namespace qel {

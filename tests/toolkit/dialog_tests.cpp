@@ -5,7 +5,7 @@
 
 #include "tests/support/fake_machine.h"
 #include "toolkit/dialog.h"
-#include "toolkit/dialog_draw.h"
+#include "toolkit/internal/dialog_draw.h"
 
 namespace qel {
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "tests/support/fake_machine.h"
-#include "toolkit/file_list.h"
 #include "toolkit/file_selector.h"
+#include "toolkit/internal/file_list.h"
 
 namespace qel {
 namespace {

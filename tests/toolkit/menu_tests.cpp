@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fake_machine.h"
+#include "toolkit/internal/menu_layout.h"
 #include "toolkit/menu.h"
-#include "toolkit/menu_layout.h"
 
 namespace qel {
 namespace {

@@ -28,6 +28,9 @@ cases=(
   "host/programs/qel.cpp|shell/entry.h|pass"
   "host/programs/qelcnv.cpp|converter/converter.h|pass"
   "toolkit/fonts.cpp|font_tables.h|pass"
+  "toolkit/menu.cpp|toolkit/internal/menu_layout.h|pass"
+  "toolkit/internal/menu_layout.cpp|toolkit/graphics.h|pass"
+  "shell/menu_bar.cpp|toolkit/internal/menu_layout.h|fail"
 )
 
 for entry in "${cases[@]}"; do

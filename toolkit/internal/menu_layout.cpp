@@ -1,4 +1,4 @@
-#include "toolkit/menu_layout.h"
+#include "toolkit/internal/menu_layout.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "toolkit/dialog_draw.h"
+#include "toolkit/internal/dialog_draw.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "toolkit/message_box_field.h"
+#include "toolkit/internal/message_box_field.h"
 
 namespace qel {
 

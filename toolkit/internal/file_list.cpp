@@ -1,4 +1,4 @@
-#include "toolkit/file_list.h"
+#include "toolkit/internal/file_list.h"
 
 #include <algorithm>
 #include <cctype>
