@@ -31,6 +31,8 @@ struct ListChange {
   bool changed = false;
   bool saved = true;
   bool loaded = true;
+
+  bool operator==(const ListChange&) const = default;
 };
 
 // Frees every record, loads the list file again and rebuilds the letter

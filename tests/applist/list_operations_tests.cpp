@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,80 @@ TEST_F(ListOperationsTest, TheOnlyApplicationWhoseFileStaysIsBroughtBackAndRepor
   EXPECT_EQ(MemoryNames(), (Names{"Aa"}));
   EXPECT_EQ(FileCount(), 1);
   EXPECT_EQ(keys.reads, 2);
+}
+
+// ---- What a change says ----
+
+// The changes themselves neither draw the grid, nor tell of a file not
+// written, nor touch the selection: they say what happened and leave the
+// screen as they found it, for the caller to react.
+struct OutcomeCase {
+  const char* what;
+  Names names;
+  std::vector<KeyCode> answers;
+  std::function<void(testing::StubbornDos&)> break_dos;
+  std::function<ListChange(Toolkit&, ListOnFile)> change;
+  ListChange want;
+  Names left;
+};
+
+TEST_F(ListOperationsTest, EachChangeSaysWhatHappenedAndLeavesTheScreenToTheCaller) {
+  const auto nothing = [](testing::StubbornDos&) {};
+  const auto fail_creates = [](testing::StubbornDos& d) { d.FailCreates(true); };
+  const auto fail_writes = [](testing::StubbornDos& d) { d.FailWrites(true); };
+  const auto refuse_delete = [](testing::StubbornDos& d) { d.refuse_delete = true; };
+  const auto remove = [](int index) {
+    return [index](Toolkit& t, ListOnFile f) { return DeleteApplication(t, f, index); };
+  };
+  const auto move = [](int source, int target) {
+    return [=](Toolkit& t, ListOnFile f) { return MoveApplication(t, f, source, target); };
+  };
+  const auto sort = [](Toolkit& t, ListOnFile f) { return SortApplications(t, f); };
+  const ListChange unchanged{};
+  const ListChange done{.changed = true};
+  const ListChange not_saved{.changed = true, .saved = false};
+  const OutcomeCase cases[] = {
+      {"delete, Yes", {"Aa", "Bb"}, {key::kF3}, nothing, remove(0), done, {"Bb"}},
+      {"delete, No", {"Aa", "Bb"}, {key::kF9}, nothing, remove(0), unchanged, {"Aa", "Bb"}},
+      {"delete past the list", {"Aa"}, {}, nothing, remove(1), unchanged, {"Aa"}},
+      {"delete not saved",
+       {"Aa", "Bb"},
+       {key::kF3},
+       fail_creates,
+       remove(1),
+       not_saved,
+       {"Aa", "Bb"}},
+      {"only one, file stays", {"Aa"}, {key::kF3}, refuse_delete, remove(0), not_saved, {"Aa"}},
+      {"move", {"Aa", "Bb", "Cc"}, {}, nothing, move(0, 2), done, {"Cc", "Bb", "Aa"}},
+      {"move not saved", {"Aa", "Bb"}, {}, fail_writes, move(0, 1), not_saved, {"Bb", "Aa"}},
+      {"move past the list", {"Aa", "Bb"}, {}, nothing, move(0, 2), unchanged, {"Aa", "Bb"}},
+      {"sort, Yes", {"Bb", "Aa"}, {key::kF3}, nothing, sort, done, {"Aa", "Bb"}},
+      {"sort, No", {"Bb", "Aa"}, {key::kF9}, nothing, sort, unchanged, {"Bb", "Aa"}},
+      {"sort not saved", {"Bb", "Aa"}, {key::kF3}, fail_writes, sort, not_saved, {"Aa", "Bb"}},
+  };
+  for (const OutcomeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    dos.FailCreates(false);
+    dos.FailWrites(false);
+    dos.refuse_delete = false;
+    UseList(c.names);
+    launcher.settings.selection = 1;
+    launcher.settings.first_visible = 0;
+    const Framebuffer before = screen.frame;
+    keys.reads = 0;
+    for (const KeyCode answer : c.answers) keys.Push(answer);
+    c.break_dos(dos);
+
+    const ListChange got = c.change(toolkit, {launcher.list, kListPath, launcher.letters});
+
+    EXPECT_EQ(got, c.want);
+    EXPECT_EQ(MemoryNames(), c.left);
+    EXPECT_EQ(launcher.letters, ExpectedLetters());
+    EXPECT_EQ(keys.reads, static_cast<int>(c.answers.size()));  // no message of its own
+    EXPECT_EQ(screen.frame, before);
+    EXPECT_EQ(launcher.settings.selection, 1);
+    console.out.clear();
+  }
 }
 
 // ---- Move ----
