@@ -4,7 +4,7 @@
 // page. Kept apart from the key loop so that the rules read as one table and
 // can be checked without a screen.
 
-#include "shell/settings.h"
+#include "setup/settings_file.h"
 
 namespace qel {
 
