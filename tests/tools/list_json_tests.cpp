@@ -285,6 +285,7 @@ TEST(ListJsonTest, EachImportErrorIsReportedOnceWithItsLineAndField) {
       {"{}", "in.json:1: applications: missing"},
       {"{\"applications\": {}}", "in.json:1: applications: must be an array"},
       {"{\"applications\": [],\n \"colour\": 1}", "in.json:2: colour: not a field of this place"},
+      {"{\"applications\": [], \"\\u001b[2J\": 1}", "in.json:1: ?[2J: not a field of this place"},
       {"{\"applications\": [\n 5]}", "in.json:2: applications[0]: must be an object"},
       {"{\"applications\": [{\"path\": \"p\"}]}", "in.json:1: applications[0].name: missing"},
       {"{\"applications\": [{\"name\": \"a\",\n\"path\": 3}]}",
@@ -369,6 +370,7 @@ TEST(ListJsonTest, TableShowsOneApplicationALine) {
   memo[record::kMono] = 'B';
   memo[record::kPause] = 'W';
   Record term = WithIcon(EditorRecord("Te&rm", "d:\\term.com"), 1);
+  Put(term, record::kHelpTextOffset, "\x1b[2J\x7f");  // no terminal control gets through
   term[record::kDither] = 0x41;
   ToolList list;
   ReadToolList(ListFile({memo, term}), "list", list);
@@ -376,7 +378,8 @@ TEST(ListJsonTest, TableShowsOneApplicationALine) {
             "#  Name   Path              Arguments  Zoom   Options      Icon\n"
             "1  &Memo  c:\\apps\\memo.exe  /n         64x18  mono pause   default\n"
             "   help: Notes\n"
-            "2  Te&rm  d:\\term.com                  80x25  dither=0x41  own\n");
+            "2  Te&rm  d:\\term.com                  80x25  dither=0x41  own\n"
+            "   help: ^[[2J^?\n");
 }
 
 }  // namespace

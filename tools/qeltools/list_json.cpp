@@ -190,8 +190,14 @@ class Importer {
   Importer(const JsonWithLines& doc, const std::string& name) : doc_(doc), name_(name) {}
 
   void Error(const std::string& field, const std::string& what) {
-    errors_.push_back(name_ + ":" + std::to_string(doc_.LineOf(field)) + ": " +
-                      (field.empty() ? std::string("the file") : field) + ": " + what);
+    // Field names come from the JSON's keys: no control character of theirs
+    // reaches the terminal.
+    std::string shown = field.empty() ? std::string("the file") : field;
+    for (char& c : shown) {
+      if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    errors_.push_back(name_ + ":" + std::to_string(doc_.LineOf(field)) + ": " + shown + ": " +
+                      what);
   }
   const std::vector<std::string>& errors() const { return errors_; }
 
@@ -444,6 +450,22 @@ std::string Padded(const std::string& text, size_t width) {
   return text + std::string(width > Columns(text) ? width - Columns(text) : 0, ' ');
 }
 
+// A text for the terminal: control characters in caret form ("^[" for
+// escape), so that a name cannot move the cursor or change the terminal.
+std::string ForTerminal(std::string_view bytes) {
+  std::string shown;
+  for (const char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      shown += '^';
+      shown += static_cast<char>(byte ^ 0x40);
+    } else {
+      shown += c;
+    }
+  }
+  return PalmtopToUtf8(shown);
+}
+
 std::string ByteText(uint8_t byte) {
   static constexpr char kDigits[] = "0123456789abcdef";
   return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 15];
@@ -592,11 +614,11 @@ std::string ListTable(const AppList& list) {
     const AppRecord& app = list.at(i);
     const Json zoom = ZoomValue(app.option(record::kZoom));
     rows.push_back(
-        {std::to_string(i + 1), PalmtopToUtf8(app.name()), PalmtopToUtf8(app.path()),
-         PalmtopToUtf8(app.tail()),
+        {std::to_string(i + 1), ForTerminal(app.name()), ForTerminal(app.path()),
+         ForTerminal(app.tail()),
          zoom.is_string() ? zoom.get<std::string>() : ByteText(app.option(record::kZoom)),
          OptionWords(app), app.has_icon() ? "own" : "default"});
-    helps.push_back(PalmtopToUtf8(app.help_text()));
+    helps.push_back(ForTerminal(app.help_text()));
   }
   std::vector<size_t> widths(rows[0].size(), 0);
   for (const auto& row : rows) {

@@ -56,7 +56,7 @@ HostDos& ToolFiles::Dos(const std::string& path) const {
   if (!fs::is_directory(*root_, error)) {
     throw ToolError(*root_ + ": the palmtop root is not a folder");
   }
-  if (!dos_) const_cast<ToolFiles*>(this)->dos_ = std::make_unique<HostDos>(*root_);
+  if (!dos_) dos_ = std::make_unique<HostDos>(*root_);
   return *dos_;
 }
 

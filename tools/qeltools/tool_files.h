@@ -56,7 +56,7 @@ class ToolFiles {
   void WriteDos(const std::string& path, std::span<const uint8_t> bytes) const;
 
   std::optional<std::string> root_;
-  std::unique_ptr<HostDos> dos_;
+  mutable std::unique_ptr<HostDos> dos_;  // made at the first DOS path
 };
 
 }  // namespace qel::tools
