@@ -149,6 +149,13 @@ expect_eq "$(od -An -tu1 -j16 -N8 big.png | tr -s ' ' | sed 's/^ //')" "0 0 0 17
 "$QEL_BIN/qelicon" --root "$root" to-png 'c:\apps\hello.icn' small.png
 "$QEL_BIN/qelicon" to-icn small.png again.icn
 cmp -s "$icon" again.icn || fail "icon to PNG and back is not the same icon"
+# A picture as an image editor saves it: a palette PNG with a black square.
+convert -size 44x32 xc:white -fill black -draw 'rectangle 2,3 5,6' -fill '#808080' \
+  -draw 'point 40,30' -type palette PNG8:"$work/drawn.png"
+run "$QEL_BIN/qelicon" to-icn drawn.png drawn.icn --threshold 129
+run "$QEL_BIN/qelicon" show drawn.icn
+expect_eq "$(grep -c '^\.\.####\.\{38\}$' "$QEL_SCRATCH/out")" 4 "the square of a palette PNG"
+expect_eq "$(sed -n 31p "$QEL_SCRATCH/out" | cut -c41)" "#" "grey 128 is black below 129"
 mkdir "$work/icons"
 run "$QEL_BIN/qelicon" to-icn tiny.pbm small.png icons
 expect_eq "$status" 0 "several pictures into a folder"
