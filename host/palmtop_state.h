@@ -29,6 +29,8 @@ struct PalmtopState {
   bool ac_adapter = false;
   bool system_manager = true;
   uint32_t memory_bytes = 400000;
+
+  bool operator==(const PalmtopState&) const = default;
 };
 
 PalmtopState ReadPalmtopState(const KeyValueFile& file);

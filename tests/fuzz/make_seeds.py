@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz harnesses: small valid files of each
+format, built field by field from the format descriptions, and a few near
+misses. Run from anywhere; the files land in corpus/ beside this script."""
+
+import os
+import struct
+
+HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+
+
+def put(target, name, data):
+    folder = os.path.join(HERE, target)
+    os.makedirs(folder, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode("latin-1")
+    with open(os.path.join(folder, name), "wb") as out:
+        out.write(data)
+
+
+def text_field(text, size):
+    raw = text.encode("latin-1")[: size - 1]
+    return raw + b"\0" * (size - len(raw))
+
+
+def icon(seed):
+    rows = bytes(((r * 7 + c * 13 + seed) & 0xFF) for r in range(32) for c in range(6))
+    return struct.pack("<4H", 1, 1, 44, 32) + rows
+
+
+def header(magic, count):
+    return text_field(magic, 10) + struct.pack("<h", count) + b"\0" * 480
+
+
+def record(name, path, tail, help_text, options, with_icon, seed):
+    return (text_field(name, 20) + text_field(path, 40) + text_field(tail, 40) +
+            text_field(help_text, 100) + bytes(options) + bytes([1 if with_icon else 0]) +
+            (icon(seed) if with_icon else b"\0" * 200))
+
+
+def legacy_record(name, path, tail, options, with_icon, seed):
+    return (text_field(name, 20) + text_field(path, 40) + text_field(tail, 40) + bytes(options) +
+            bytes([1 if with_icon else 0]) + (icon(seed) if with_icon else b"\0" * 200))
+
+
+apps = [("&Edit", "c:\\apps\\edit.exe", "notes.txt", "Edits text", [1, 0x81, ord("B"), 0, 0, 0, 0, 0], True),
+        ("Mail", "c:\\apps\\mail.com", "", "", [0, 3, 0, ord("D"), ord("N"), ord("W"), ord("D"), 1], False),
+        ("x&y", "d:\\dos\\command.com", "/c dir", "", [0, 0x85, 0, 0, 0, 0, 0, 0], True)]
+records = b"".join(record(*app[:5], app[5], i) for i, app in enumerate(apps))
+put("list_file", "empty", header("QEL240", 0))
+put("list_file", "three", header("QEL240", 3) + records)
+put("list_file", "cut_short", header("QEL240", 3) + records[:500])
+put("list_file", "old_magic", header("QEL.DATA", 1) + records[:409])
+
+legacy = b"".join(legacy_record(a[0], a[1], a[2], a[4][1:], a[5], i) for i, a in enumerate(apps))
+put("legacy_list", "three", header("QEL.DATA", 3) + legacy)
+put("legacy_list", "empty", header("QEL.DATA", 0))
+put("legacy_list", "count_beyond_file", header("QEL.DATA", 5) + legacy)
+put("legacy_list", "already_new", header("QEL240", 1) + records[:409])
+
+fresh = ("OWNER: \r\nTITLE: \r\nCOMPANY: \r\nICONS: a:\\system\\icons\\\r\n"
+         "TOPCARD: d:\\_sys\\topcard.pcx\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n129\r\n0\r\n")
+put("settings", "fresh_start", fresh)
+put("settings", "owner", "OWNER: Ada Lovelace\r\nTITLE:   12 Engine Row  \r\nCOMPANY: 555-0100\r\n"
+    "ICONS: c:\\icons\\\r\nTOPCARD: c:\\pics\\me.pcx\r\n65533\r\n40\r\n1\r\n1\r\n1\r\n0\r\n133\r\n0\r\n")
+put("settings", "ends_after_line_7", "OWNER: x\nTITLE: y\nCOMPANY: z\nICONS: a:\\\nTOPCARD: \n30\n-8\n")
+put("settings", "ctrl_z", "OWNER: a\r\n\x1aTITLE: b\r\n")
+
+
+def pcx(width, height, rows):
+    stride = (width + 7) // 8
+    stride += stride % 2
+    head = bytearray(128)
+    head[0:4] = bytes([0x0A, 5, 1, 1])
+    struct.pack_into("<6H", head, 4, 0, 0, width - 1, height - 1, 72, 72)
+    head[16:22] = bytes([0, 0, 0, 255, 255, 255])
+    head[65] = 1
+    struct.pack_into("<2H", head, 66, stride, 1)
+    body = bytearray()
+    for row in rows:
+        row = row[:stride].ljust(stride, b"\xff")
+        for byte in row:
+            body += bytes([0xC1, byte]) if byte >= 0xC0 else bytes([byte])
+    return bytes(head) + bytes(body)
+
+
+put("pcx", "small", pcx(16, 4, [b"\x00\xff", b"\x0f\xf0", b"\xaa\x55", b"\xff\x00"]))
+put("pcx", "odd_width", pcx(13, 3, [b"\x81\x81", b"\x42\x42", b"\x3c\x3c"]))
+wide = bytearray(pcx(16, 2, [b"\x00\x00", b"\x00\x00"]))
+wide[128:] = bytes([0xFF, 0x00]) * 2  # a run of 63 zeros, then a short row
+put("pcx", "runs", bytes(wide))
+
+put("icon_file", "icon", icon(5))
+put("icon_file", "short", icon(9)[:199])
+put("icon_file", "wide_header", struct.pack("<4H", 1, 1, 0xFFFF, 0xFFFF) + icon(2)[8:])
+put("icon_file", "longer", icon(3) + b"trailing")
+
+put("key_script_line", "tokens", "\n".join([
+    "Enter", "Esc", "Space", "Shift+Tab", "Backspace", "Del", "Up", "PgDn", "F1", "Shift+F3",
+    "Ctrl+F8", "Alt+F10", "Alt+Q", "Menu", "Zoom", "m", "M", "type:report.txt", "0x1C0D",
+    "!snap /tmp/qel.png", "", "# comment"]) + "\n")
+put("key_script_line", "bad", "Ctrl+\n!snap relative.png\n0xZZ\ntype:\n")
+
+put("palmtop_ini", "defaults", "machine=200lx\ngraphics=1\nzoom=03\ndisplay_bits=02\nserial_port=0\n"
+    "volume=3\ntimeout_ticks=3276\nbattery_type=0\ncharging=0\nmain_raw=46\nbackup_raw=57\n"
+    "card_battery_low=0\nac_adapter=0\nsystem_manager=1\nmemory=400000\n")
+put("palmtop_ini", "hand_edited", "# my palmtop\nmachine = 100LX\r\nzoom=81\nvolume=9\nmemory=-5\n"
+    "graphics=0\ngraphics=1\nunknown=kept\nno equals sign\n")
+
+put("dos_path", "plain", "c:\\apps\nedit.exe")
+put("dos_path", "climb", "\nc:\\..\\..\\d\\dos\\command.com")
+put("dos_path", "inside_link", "c:\\in\\dos\ncommand.com")
+put("dos_path", "outside_link", "c:\\sub\\deeper\n..\\..\\OUT\\secret.txt")
+put("dos_path", "case_link", "c:\\\n\\up\\SECRET.TXT")
+put("dos_path", "drive_link", "e:\\\nsecret.txt")
+put("dos_path", "loop", "c:\\\nloop\\x\\*.*")
+put("dos_path", "mask", "d:\\dos\n*.COM")
