@@ -61,27 +61,50 @@ std::string DosPathText(char letter, const std::vector<std::string>& names) {
   return text;
 }
 
+// Where a link leads, even when nothing stands there yet (DOSBox would
+// create a file there); nothing for a loop.
+std::optional<fs::path> LinkTarget(fs::path path) {
+  std::error_code error;
+  for (int hops = 0; hops < 40; ++hops) {
+    if (!fs::is_symlink(path, error)) {
+      const fs::path target = fs::weakly_canonical(path, error);
+      if (error) return std::nullopt;
+      return target;
+    }
+    const fs::path next = fs::read_symlink(path, error);
+    if (error) return std::nullopt;
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return std::nullopt;
+}
+
 // DOSBox follows every link inside a mounted folder, wherever it leads, and
 // has no setting against it. So the palmtop's promise that nothing outside
 // its root is reachable holds only while no such link stands in a drive:
-// the first one found is named, and nothing runs.
+// the first one found is named, and nothing runs. A link that cannot be
+// resolved (a loop) leads nowhere, for DOSBox as for us.
 std::optional<std::string> LinkLeadingOutside(const std::string& real_root, char letter,
                                               const std::string& folder) {
+  const fs::path root(real_root);
   std::error_code error;
   fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied,
                                         error);
   for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
-    if (!walk->is_symlink(error)) continue;
-    const fs::path target = fs::weakly_canonical(walk->path(), error);
-    const fs::path root(real_root);
+    std::error_code unresolved;
+    if (!walk->is_symlink(unresolved)) continue;
+    const std::optional<fs::path> target = LinkTarget(walk->path());
+    if (!target) continue;
     const auto [root_end, target_at] =
-        std::mismatch(root.begin(), root.end(), target.begin(), target.end());
-    if (error || root_end != root.end()) {
+        std::mismatch(root.begin(), root.end(), target->begin(), target->end());
+    if (root_end != root.end()) {
       std::vector<std::string> names;
       for (const fs::path& name : walk->path().lexically_relative(folder)) names.push_back(name);
-      return DosPathText(letter, names);
+      return DosPathText(letter, names) +
+             " is a link that leads outside the palmtop root; DOSBox would follow it, so no DOS "
+             "program runs while it is there";
     }
   }
+  if (error) return "cannot look through drive " + std::string(1, letter) + ": for links";
   return std::nullopt;
 }
 
@@ -231,15 +254,14 @@ DosboxRun PlanRun(const HostEnvironment& environment, HostDos& dos, DosProgramKi
     const std::optional<std::string> host = folders.DriveFolder(drive);
     if (!host) continue;
     const char letter = static_cast<char>('A' + drive);
-    if (const std::optional<std::string> link = LinkLeadingOutside(folders.root(), letter, *host)) {
-      throw Failure{*link +
-                    " is a link that leads outside the palmtop root; DOSBox would follow it, so "
-                    "no DOS program runs while it is there"};
+    if (const std::optional<std::string> refusal =
+            LinkLeadingOutside(folders.root(), letter, *host)) {
+      throw Failure{*refusal};
     }
     // DOSBox reads the mount through a link of the run's own, so that no
     // character of the root's path has a meaning in a DOS command.
     const std::string mount = folder + "/drives/" + static_cast<char>('a' + drive);
-    fs::create_directory_symlink(fs::canonical(*host), mount, error);
+    fs::create_directory_symlink(fs::canonical(*host, error), mount, error);
     if (error) throw Failure{"cannot prepare drive " + std::string(1, letter) + ":"};
     run.drives.push_back(DosboxMount{letter, mount});
   }

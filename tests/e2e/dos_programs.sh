@@ -79,17 +79,23 @@ printf '@echo off\r\nmount e %s\r\ncopy e:\\secret.txt c:\\stolen.txt\r\nc:\\app
 qelcmd c 'c:\apps\steal.bat'
 expect_eq "$status" 1 "the batch went on after the refused mount"
 [[ -z "$(find "$root/c" -iname stolen.txt)" ]] || fail "a DOS program mounted a host folder"
-# ...and a link inside a drive that leads outside stops the run (one inside is fine).
+# ...and a link inside a drive that leads outside stops the run, even one
+# to a file not made yet (DOSBox would create it there); links that stay
+# inside, or lead nowhere, do not.
 ln -s ../../_dat "$root/c/apps/sub/dat"
+ln -s loop2 "$root/c/apps/sub/loop1"
+ln -s loop1 "$root/c/apps/sub/loop2"
 qelcmd c 'c:\apps\report.com' 2
-expect_eq "$status" 2 "a link inside the root is fine"
-ln -s "$QEL_SCRATCH/outside" "$root/c/apps/sub/out"
-qelcmd c 'c:\apps\report.com' 2
-expect_eq "$status" 1 "a link leading outside: exit code"
-grep -q 'C:\\apps\\sub\\out is a link that leads outside the palmtop root' "$QEL_SCRATCH/err" ||
-  fail "a link leading outside: message [$(cat "$QEL_SCRATCH/err")]"
-[[ ! -e "$report" ]] || fail "a link leading outside: the program ran"
-rm "$root/c/apps/sub/out"
+expect_eq "$status" 2 "links inside the root, and a loop ($(cat "$QEL_SCRATCH/err"))"
+for target in "$QEL_SCRATCH/outside" "$QEL_SCRATCH/outside/new.txt" ../../../..; do
+  ln -s "$target" "$root/c/apps/sub/out"
+  qelcmd c 'c:\apps\report.com' 2
+  expect_eq "$status" 1 "link to $target: exit code"
+  grep -q 'C:\\apps\\sub\\out is a link that leads outside the palmtop root' "$QEL_SCRATCH/err" ||
+    fail "link to $target: message [$(cat "$QEL_SCRATCH/err")]"
+  [[ ! -e "$report" ]] || fail "link to $target: the program ran"
+  rm "$root/c/apps/sub/out"
+done
 
 # 6. Names DOSBox cannot show as they are, and a missing DOSBox.
 mkdir -p "$root/c/LongFolder"
