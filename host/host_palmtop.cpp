@@ -86,7 +86,13 @@ void HostPalmtop::SetZoom(uint8_t zoom_number) {
   log_.Append("zoom_set " + Hex(zoom_number, 2));
 }
 
+void HostPalmtop::GraphicsClosed() {
+  Change([](PalmtopState& state) { state.text_mode = kColourTextMode; });
+  log_.Append("graphics_close");
+}
+
 void HostPalmtop::TextMode() {
+  Change([](PalmtopState& state) { state.text_mode = kMonoTextMode; });
   log_.Append("text_mode");
 }
 

@@ -22,6 +22,7 @@ class HostPalmtop : public PalmtopServices {
   MachineType GetMachineType() override;
   uint8_t GetZoom() override;
   void SetZoom(uint8_t zoom_number) override;
+  void GraphicsClosed() override;
   void TextMode() override;
   void SetSerialPort(bool on) override;
   void Service61(uint16_t ax) override;

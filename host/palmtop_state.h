@@ -10,13 +10,16 @@
 
 namespace qel {
 
+inline constexpr uint8_t kColourTextMode = 0x03;
+inline constexpr uint8_t kMonoTextMode = 0x02;
+
 struct PalmtopState {
   MachineType machine = MachineType::k200LX;
   bool graphics = true;
   uint8_t zoom = 0x03;
   // The BIOS text mode the screen shows when no graphics is open: 03h the
   // colour 80 x 25 mode, 02h the black-and-white one of the Text mode service.
-  uint8_t text_mode = 0x03;
+  uint8_t text_mode = kColourTextMode;
   uint8_t display_bits = 0x02;
   bool serial_port = false;
   uint8_t volume = 3;

@@ -38,6 +38,10 @@ class PalmtopServices {
   virtual MachineType GetMachineType() = 0;
   virtual uint8_t GetZoom() = 0;
   virtual void SetZoom(uint8_t zoom_number) = 0;
+  // The graphics screen has closed: back to the colour 80 x 25 text mode the
+  // graphics started from.
+  virtual void GraphicsClosed() = 0;
+  // The Text mode service: 80 x 25 black and white.
   virtual void TextMode() = 0;
   virtual void SetSerialPort(bool on) = 0;
   virtual void Service61(uint16_t ax) = 0;  // 0x6120 or 0x6160

@@ -72,7 +72,6 @@ void PreparePalmtop(Launcher& launcher, const LaunchSetup& setup) {
   PalmtopServices& palmtop = launcher.machine().palmtop;
   palmtop.Service61(kService61Close);
   launcher.toolkit.EndGraphics();
-  palmtop.TextMode();
   palmtop.SetSerialPort(false);
   if (setup.serial_port) palmtop.SetSerialPort(true);
   if (setup.mono) palmtop.TextMode();

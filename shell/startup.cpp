@@ -102,7 +102,6 @@ int QuitQel(Launcher& launcher) {
   PalmtopServices& palmtop = launcher.machine().palmtop;
   palmtop.Service61(kService61Close);
   launcher.toolkit.EndGraphics();
-  palmtop.TextMode();
   ShellSettings& settings = launcher.settings;
   settings.skip_top_card = 0;
   settings.pause_on_return = 0;

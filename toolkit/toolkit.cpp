@@ -52,7 +52,11 @@ bool Toolkit::StartGraphics() {
 }
 
 void Toolkit::EndGraphics() {
+  // Only an open graphics screen has a text mode to go back to: a fatal stop
+  // before the start must not tell the palmtop that graphics closed.
+  if (!machine_.screen.InGraphics()) return;
   machine_.screen.CloseGraphics();
+  machine_.palmtop.GraphicsClosed();
 }
 
 KeyCode Toolkit::ReadKey() {

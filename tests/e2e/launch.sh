@@ -62,8 +62,13 @@ expect_eq "$(settings_line "$env" 8),$(settings_line "$env" 9),$(settings_line "
 expect_eq "$(grep -c 'Press any key to return to QEL...' "$QEL_SCRATCH/out")" 2 \
   "a pause prompt after each of Capture's runs, none after Show"
 expect_eq "$(grep -m1 -A7 '^service61 6160$' "$QEL_SCRATCH/services.log" | tr '\n' ,)" \
-  "service61 6160,text_mode,serial_port 0,serial_port 1,text_mode,zoom_set 85,display_bits 02 00,display_bits 00 01," \
+  "service61 6160,graphics_close,serial_port 0,serial_port 1,text_mode,zoom_set 85,display_bits 02 00,display_bits 00 01," \
   "Show's launch sequence"
+# Closing the graphics screen is no Text mode service: that comes once, for
+# Show's black-and-white option, never for Capture's colour nor at the quit.
+expect_eq "$(grep -c '^text_mode$' "$QEL_SCRATCH/services.log")" 1 "Text mode services in the run"
+expect_eq "$(grep -c '^graphics_close$' "$QEL_SCRATCH/services.log")" 4 \
+  "graphics closes: three launches and the quit"
 expect_eq "$(grep -A1 '^service4e 1$' "$QEL_SCRATCH/services.log" | sed -n 2p)" "serial_port 0" \
   "the next start switches the serial port off"
 expect_eq "$(settings_line "$root/c/_dat/applst.env" 6)" 1 "back on the same selection"

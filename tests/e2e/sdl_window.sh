@@ -173,7 +173,7 @@ wait_pixel 639 15 1 || fail "the menu bar did not open on F11"
 "$close_window" "$window" || fail "cannot ask the window to close"
 expect_eq "$(wait_qel)" 0 "qelrun status after closing the window"
 expect_eq "$(tail -3 "$QEL_SCRATCH/services.log" | tr '\n' '|')" \
-  "service61 6160|text_mode|zoom_set 81|" "services at the close"
+  "service61 6160|graphics_close|zoom_set 81|" "services at the close"
 expect_eq "$(settings_line 13)" 1 "fresh_start after closing the window"
 timeout 5 xdotool search --name '^QEL$' >/dev/null && fail "a QEL window is still open"
 

@@ -53,7 +53,7 @@ expect_eq "$(settings_line 1)" "OWNER: " "owner line"
 expect_eq "$(settings_line 12)" 133 "saved_zoom (85h)"
 expect_eq "$(settings_line 13)" 1 "fresh_start after the quit"
 expect_eq "$(head -1 "$QEL_SCRATCH/services.log")" "zoom_get 85" "first service"
-expect_eq "$(tail -3 "$QEL_SCRATCH/services.log" | tr '\n' ,)" "service61 6160,text_mode,zoom_set 85," \
+expect_eq "$(tail -3 "$QEL_SCRATCH/services.log" | tr '\n' ,)" "service61 6160,graphics_close,zoom_set 85," \
   "the quit's services"
 grep -q 'QEL Vr.2.4 - HP200LX Tavolette.' "$QEL_SCRATCH/out" || fail "no title in text mode"
 expect_eq "$(stat -c %s "$root/c/_dat/applst.dat")" 1310 "list file size, untouched"

@@ -66,6 +66,7 @@ TEST_F(HostPalmtopTest, EachChangeIsWrittenToTheStateFileAndLogged) {
       {"charging", [](PalmtopServices& p) { p.SetCharging(true); }, "charging=1", "charging 1"},
       {"display", [](PalmtopServices& p) { p.ChangeDisplayBits(0x02, 0x01); }, "display_bits=01",
        "display_bits 02 01"},
+      {"text mode", [](PalmtopServices& p) { p.TextMode(); }, "text_mode=02", "text_mode"},
   };
   for (const ChangeCase& c : cases) {
     TempFolder root;
@@ -75,6 +76,17 @@ TEST_F(HostPalmtopTest, EachChangeIsWrittenToTheStateFileAndLogged) {
     const std::vector<std::string> ini = Lines(root.Read("palmtop.ini"));
     EXPECT_NE(std::find(ini.begin(), ini.end(), c.ini_line), ini.end()) << c.name;
   }
+}
+
+// Closing the graphics screen goes back to the colour text mode, whatever
+// black-and-white mode an earlier launch left; the Text mode service alone
+// sets the black-and-white one. A DOS program run later shows the mode kept.
+TEST_F(HostPalmtopTest, GraphicsCloseReturnsToTheColourTextMode) {
+  palmtop.TextMode();
+  EXPECT_NE(Ini().find("text_mode=02\n"), std::string::npos);
+  palmtop.GraphicsClosed();
+  EXPECT_NE(Ini().find("text_mode=03\n"), std::string::npos);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"text_mode", "graphics_close"}));
 }
 
 TEST_F(HostPalmtopTest, StateOutlivesTheObjectAsTheHardwareDoes) {
@@ -179,6 +191,7 @@ TEST_F(HostPalmtopTest, LogsExactlyAsTheFakeDoes) {
     p.SetZoom(0x21);  // a zoom the BIOS can report back
     p.GetZoom();
     p.SystemManagerLoaded();
+    p.GraphicsClosed();
   };
   calls(palmtop);
   calls(fake);

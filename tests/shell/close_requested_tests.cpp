@@ -37,7 +37,7 @@ TEST(CloseRequested, QuitsCleanlyFromTheMainScreen) {
     EXPECT_EQ(keyboard.reads, keys + 1);
     ASSERT_GE(fake.palmtop.log.size(), 3u);
     const std::vector<std::string> last(fake.palmtop.log.end() - 3, fake.palmtop.log.end());
-    EXPECT_EQ(last, (std::vector<std::string>{"service61 6160", "text_mode", "zoom_set 81"}));
+    EXPECT_EQ(last, (std::vector<std::string>{"service61 6160", "graphics_close", "zoom_set 81"}));
     EXPECT_FALSE(fake.screen.graphics);
     const std::string settings = fake.dos.FileText("c:\\_dat\\applst.env");
     EXPECT_TRUE(settings.ends_with("\r\n129\r\n1\r\n")) << settings;  // saved_zoom, fresh_start

@@ -135,11 +135,11 @@ TEST_F(EntryTest, FreshStartAndQuitCallTheServicesInOrder) {
   fake.palmtop.zoom_number = 0x81;
   fake.dos.SetFile(kList, ListFile(2));
   EXPECT_EQ(Run({"qel", "~qelrun"}), 99);
-  EXPECT_EQ(
-      fake.palmtop.log,
-      (std::vector<std::string>{
-          "zoom_get 81", "graphics_check ok", "machine_type 200lx", "service61 6120", "service4e 1",
-          "serial_port 0", "display_bits 02 02", "service61 6160", "text_mode", "zoom_set 81"}));
+  EXPECT_EQ(fake.palmtop.log,
+            (std::vector<std::string>{"zoom_get 81", "graphics_check ok", "machine_type 200lx",
+                                      "service61 6120", "service4e 1", "serial_port 0",
+                                      "display_bits 02 02", "service61 6160", "graphics_close",
+                                      "zoom_set 81"}));
   // The quit prepares the next fresh start.
   EXPECT_EQ(fake.dos.FileText(kSettings),
             SettingsFile("0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n129\r\n1\r\n"));

@@ -78,14 +78,14 @@ const ServiceCase kServiceCases[] = {
      'F',
      'P',
      0,
-     {"service61 6160", "text_mode", "serial_port 0", "zoom_set 03", "display_bits 02 02"}},
-    {"zoom L and mono: text mode first, then the zoom",
+     {"service61 6160", "graphics_close", "serial_port 0", "zoom_set 03", "display_bits 02 02"}},
+    {"zoom L and mono: the black-and-white text mode first, then the zoom",
      'L',
      'B',
      'F',
      'P',
      0,
-     {"service61 6160", "text_mode", "serial_port 0", "text_mode", "zoom_set 85",
+     {"service61 6160", "graphics_close", "serial_port 0", "text_mode", "zoom_set 85",
       "display_bits 02 02"}},
     {"zoom M, dithered, inverted, serial port on",
      'M',
@@ -93,7 +93,7 @@ const ServiceCase kServiceCases[] = {
      'D',
      'N',
      1,
-     {"service61 6160", "text_mode", "serial_port 0", "serial_port 1", "zoom_set 81",
+     {"service61 6160", "graphics_close", "serial_port 0", "serial_port 1", "zoom_set 81",
       "display_bits 02 00", "display_bits 00 01"}},
     {"an unknown zoom letter sets no zoom",
      'X',
@@ -101,14 +101,14 @@ const ServiceCase kServiceCases[] = {
      'F',
      'P',
      0,
-     {"service61 6160", "text_mode", "serial_port 0", "display_bits 02 02"}},
+     {"service61 6160", "graphics_close", "serial_port 0", "display_bits 02 02"}},
     {"a zero zoom byte sets no zoom",
      0,
      0,
      0,
      0,
      0,
-     {"service61 6160", "text_mode", "serial_port 0", "display_bits 02 02"}},
+     {"service61 6160", "graphics_close", "serial_port 0", "display_bits 02 02"}},
 };
 
 TEST_F(LaunchTest, SetsUpThePalmtopInOrder) {
@@ -124,6 +124,7 @@ TEST_F(LaunchTest, SetsUpThePalmtopInOrder) {
     app.set_option(record::kSerialPort, c.serial);
     EXPECT_EQ(Launch(), 0) << c.what;
     EXPECT_EQ(fake.palmtop.log, c.want) << c.what;
+    EXPECT_EQ(fake.palmtop.mono_text, c.mono == 'B') << c.what << ": the text mode left behind";
   }
 }
 

@@ -307,7 +307,13 @@ void FakePalmtop::SetZoom(uint8_t zoom) {
   log.push_back("zoom_set " + Hex2(zoom));
 }
 
+void FakePalmtop::GraphicsClosed() {
+  mono_text = false;
+  log.push_back("graphics_close");
+}
+
 void FakePalmtop::TextMode() {
+  mono_text = true;
   log.push_back("text_mode");
 }
 

@@ -108,6 +108,7 @@ class FakePalmtop : public PalmtopServices {
   bool card_battery_low = false;
   bool ac_adapter = false;
   bool system_manager = true;
+  bool mono_text = false;  // the Text mode service was the last text mode set
 
   std::vector<std::string> log;
 
@@ -115,6 +116,7 @@ class FakePalmtop : public PalmtopServices {
   MachineType GetMachineType() override;
   uint8_t GetZoom() override;
   void SetZoom(uint8_t zoom_number) override;
+  void GraphicsClosed() override;
   void TextMode() override;
   void SetSerialPort(bool on) override;
   void Service61(uint16_t ax) override;
