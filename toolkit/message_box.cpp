@@ -28,6 +28,8 @@ constexpr int kBorderPx = 2;
 constexpr size_t kMaxButtons = 5;
 constexpr size_t kDefaultMaxChars = 79;
 constexpr size_t kMaxVisibleChars = 40;
+// The tallest box, its shadow included, that leaves the function-key row.
+constexpr int kMaxHeightPx = kLabelBarTop - Window::kShadowPx;
 
 std::vector<std::string_view> SplitBars(std::string_view text) {
   std::vector<std::string_view> pieces;
@@ -170,6 +172,13 @@ void MessageBoxRun::Layout(std::string_view title) {
   int buttons_px = 0;
   for (const Button& button : buttons_) buttons_px += button.width_px + kButtonGapPx;
   client_px = std::max(client_px, buttons_px - kButtonGapPx + 2 * kMarginPx);
+  // The box stays above the function-key row with its buttons: a text of
+  // more lines than fit (a help tip may hold many "|") shows the first ones.
+  const int fixed_px = Window::kTitleBandPx + kTopPx + kBottomPx + kBorderPx +
+                       (field_ ? kLinePx + kFieldHeightPx + 7 : 0) +
+                       (buttons_.empty() ? 0 : 6 + kButtonHeightPx);
+  const int fitting_lines = std::max(0, (kMaxHeightPx - fixed_px) / kLinePx);
+  if (static_cast<int>(lines_.size()) > fitting_lines) lines_.resize(fitting_lines);
   int client_height = kTopPx + static_cast<int>(lines_.size()) * kLinePx;
   if (field_) {
     client_px = std::max(client_px, LabelLength(field_label_) * kCharPx + 2 * kMarginPx);
@@ -191,7 +200,8 @@ void MessageBoxRun::Layout(std::string_view title) {
 
 void MessageBoxRun::Draw() {
   const int x0 = (Framebuffer::kWidth - width_px_ - Window::kShadowPx) / 2;
-  const int y0 = std::max(0, (Framebuffer::kHeight - height_px_ - Window::kShadowPx) / 2);
+  const int centred_y0 = (Framebuffer::kHeight - height_px_ - Window::kShadowPx) / 2;
+  const int y0 = std::max(0, std::min(centred_y0, kMaxHeightPx - height_px_));
   window_.emplace(toolkit_, x0, y0, x0 + width_px_ - 1, y0 + height_px_ - 1, title_,
                   WindowStyle{.border_px = kBorderPx, .shadow = true});
   Graphics& gfx = toolkit_.gfx();

@@ -11,7 +11,6 @@ namespace {
 constexpr int kTitleBarBottom = 9;
 constexpr int kTitleTextY = 1;
 constexpr int kClockRightEdge = 637;
-constexpr int kLabelBarTop = 190;
 constexpr int kLabelBarBottom = 199;
 constexpr int kLabelTextY = 191;
 constexpr int kLabelBoxWidth = 58;

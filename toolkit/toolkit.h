@@ -16,6 +16,9 @@ namespace qel {
 // empty box.
 using LabelSet = std::array<std::string_view, 10>;
 
+// The function-key row: the screen's rows from here to the bottom.
+inline constexpr int kLabelBarTop = 190;
+
 class Toolkit {
  public:
   explicit Toolkit(Machine& machine) : machine_(machine), gfx_(machine.screen.Frame()) {}

@@ -185,6 +185,39 @@ TEST(MessageBoxTest, SizesToItsContentAndCentresOnTheScreen) {
   EXPECT_EQ((tall.y1 - tall.y0) - (small.y1 - small.y0), 2 * 12);
 }
 
+// A help tip may hold many "|": the box shows the lines that fit, whole,
+// with its frame and button, above the function-key row, exactly as a text
+// of those lines alone would stand.
+TEST(MessageBoxTest, ATextTallerThanTheScreenShowsTheLinesThatFit) {
+  std::string tall, fitting;
+  constexpr int kFittingLines = 11;
+  for (int i = 1; i <= 40; ++i) {
+    const std::string line = "Line " + std::to_string(i);
+    tall += (i > 1 ? "|" : "") + line;
+    if (i <= kFittingLines) fitting += (i > 1 ? "|" : "") + line;
+  }
+  BoxFixture cut, whole;
+  cut.keyboard.keys = whole.keyboard.keys = {key::kEnter};
+  const Framebuffer before = cut.fake.screen.frame;
+  EXPECT_EQ(MessageBox(cut.toolkit, "Help", tall, " &OK"), 0);
+  EXPECT_EQ(MessageBox(whole.toolkit, "Help", fitting, " &OK"), 0);
+  EXPECT_TRUE(cut.keyboard.screens.at(0) == whole.keyboard.screens.at(0));
+  const Extent e = ChangedExtent(before, whole.keyboard.screens.at(0));
+  EXPECT_GE(e.y0, 0);
+  EXPECT_EQ(e.y1, 189) << "the box and its shadow end just above the function-key row";
+  for (int x = 0; x < 640; ++x) {
+    for (int y = 190; y < 200; ++y) {
+      ASSERT_EQ(cut.keyboard.screens[0].Get(x, y), before.Get(x, y)) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(cut.fake.screen.frame, before);
+  // One line more would not fit: such a box is cut to the same lines.
+  BoxFixture more;
+  more.keyboard.keys = {key::kEnter};
+  MessageBox(more.toolkit, "Help", fitting + "|Line 12", " &OK");
+  EXPECT_TRUE(more.keyboard.screens.at(0) == whole.keyboard.screens.at(0));
+}
+
 struct InputCase {
   std::vector<KeyCode> keys;
   int result;
