@@ -116,6 +116,8 @@ TEST_F(LaunchTest, SetsUpThePalmtopInOrder) {
     ResetList();
     fake.palmtop.log.clear();
     fake.palmtop.display_bits = 0x02;
+    fake.palmtop.mono_text = false;
+    fake.screen.OpenGraphics();  // each launch starts from the main screen
     AppRecord& app = AddEditor();
     app.set_option(record::kZoom, c.zoom);
     app.set_option(record::kMono, c.mono);
