@@ -139,12 +139,16 @@ class FileSelector {
   void DrawRow(Graphics& gfx, int row, const FileEntry& entry) {
     const int x = window_.client_x() + kListLeft;
     const int y = window_.client_y() + kListTop + 2 + row * kRow_px;
-    const std::string label = EntryLabel(entry).substr(0, kTextChars);
-    gfx.Text(x + 6, y + 1, label);
+    size_t label_chars = kTextChars;
     if (entry.kind == FileEntry::Kind::kFile) {
+      // The size stands right-aligned; a long name is cut to leave one blank
+      // cell before it, so the two never run together.
       const std::string size = SizeText(entry.size_bytes);
-      gfx.Text(x + 6 + (kTextChars - 2 - static_cast<int>(size.size())) * 10, y + 1, size);
+      const int size_column = kTextChars - 2 - static_cast<int>(size.size());
+      gfx.Text(x + 6 + size_column * 10, y + 1, size);
+      label_chars = static_cast<size_t>(std::max(0, size_column - 1));
     }
+    gfx.Text(x + 6, y + 1, EntryLabel(entry).substr(0, label_chars));
     if (first_ + row == current_)
       gfx.XorRectangle(x + 2, y, x + kListWidth_px - 3, y + kRow_px - 1);
   }

@@ -197,5 +197,37 @@ TEST(FileSelectorScreen, TheCurrentRowIsInvertedInTheList) {
   EXPECT_TRUE(second.Get(479, 71));
 }
 
+// A host name longer than the row is cut so that a blank cell separates it
+// from its size, which stands right-aligned before the scroll marks.
+TEST(FileSelectorScreen, ALongNameStopsABlankBeforeItsSize) {
+  testing::FakeMachine fake;
+  fake.dos.SetFile("C:\\A.TXT", "a");
+  fake.dos.SetFile("C:\\B_REALLY_LONG_FILE_NAME_WITH7MANY.TXT", std::string(1234, 'x'));
+  ScreenAtEachKey keyboard(fake);
+  Machine machine{fake.dos,   fake.palmtop, fake.screen, keyboard,
+                  fake.clock, fake.memory,  fake.console};
+  Toolkit toolkit(machine);
+  fake.keys.Push(key::kEsc);
+  std::string result;
+  SelectFile(toolkit, " Select file ", "c:\\", "*.*", result);
+  ASSERT_EQ(keyboard.screens.size(), 1u);
+  const Framebuffer& screen = keyboard.screens[0];
+  // The second row's text cells start at (164, 61), 10 pixels apart; the
+  // four digits of "1234" take the cells 25 to 28.
+  const auto cell_inked = [&](int cell) {
+    for (int y = 60; y < 72; ++y) {
+      for (int x = 164 + cell * 10; x < 174 + cell * 10; ++x) {
+        if (screen.Get(x, y)) return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(cell_inked(0)) << "the name";
+  EXPECT_TRUE(cell_inked(23)) << "the name, cut";
+  EXPECT_FALSE(cell_inked(24)) << "the blank between name and size";
+  for (int cell = 25; cell < 29; ++cell) EXPECT_TRUE(cell_inked(cell)) << "size digit " << cell;
+  EXPECT_FALSE(cell_inked(29)) << "nothing after the size";
+}
+
 }  // namespace
 }  // namespace qel
