@@ -100,7 +100,9 @@ ListChange EditApplication(Toolkit& toolkit, ListOnFile file, int selection, Edi
   } else {
     FillFromRecord(dialog, list.at(selection));
   }
-  const bool accepted = adding ? RunEditorDialog(toolkit, dialog, 10, 18, "New Application")
+  // Both open at (10, 10): lower down, the dialog's bottom edge and its
+  // F9/F10 line would lie under the function-key row.
+  const bool accepted = adding ? RunEditorDialog(toolkit, dialog, 10, 10, "New Application")
                                : RunEditorDialog(toolkit, dialog, 10, 10, "Edit Application");
   const bool changed = accepted && TakeDialogValues(toolkit, list, dialog, selection, adding);
   dialog.Close();

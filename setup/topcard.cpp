@@ -5,14 +5,21 @@
 namespace qel {
 namespace {
 
+constexpr int kOwnerCharPx = 10;  // the 10 x 11 font
+
+void DrawOwnerLine(Graphics& gfx, OwnerLinePosition at, std::string_view text) {
+  const size_t fitting = static_cast<size_t>((kOwnerLineRight + 1 - at.x) / kOwnerCharPx);
+  gfx.Text(at.x, at.y, text.substr(0, fitting));
+}
+
 void DrawOwnerCard(Graphics& gfx, const ShellSettings& s, const HeapBlock& picture) {
   gfx.SetColor(1);
   gfx.SetRule(Rule::kReplace);
   gfx.PutImage(0, 0, picture.bytes());
   gfx.SetFont(kFont10x11);
-  gfx.Text(kOwnerPosition.x, kOwnerPosition.y, s.owner);
-  gfx.Text(kOwnerTitlePosition.x, kOwnerTitlePosition.y, s.owner_title);
-  gfx.Text(kOwnerCompanyPosition.x, kOwnerCompanyPosition.y, s.owner_company);
+  DrawOwnerLine(gfx, kOwnerPosition, s.owner);
+  DrawOwnerLine(gfx, kOwnerTitlePosition, s.owner_title);
+  DrawOwnerLine(gfx, kOwnerCompanyPosition, s.owner_company);
 }
 
 }  // namespace

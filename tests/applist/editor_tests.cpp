@@ -416,12 +416,14 @@ TEST_F(EditorTest, YesAndThenNoIconLeavesTheApplicationWithoutOne) {
   EXPECT_EQ(FileRecords().at(0), BytesOf({"Name", "c:\\a.exe"}));
 }
 
+// Both dialogs stand whole above the function-key row, the new
+// application's as well as the edited one's, their F9/F10 line included.
 TEST_F(EditorTest, TheDialogOpensAtItsCornerAndTheScreenComesBack) {
   struct Case {
     EditorMode mode;
     int y;
   };
-  for (const Case c : {Case{EditorMode::kAdd, 18}, Case{EditorMode::kEdit, 10}}) {
+  for (const Case c : {Case{EditorMode::kAdd, 10}, Case{EditorMode::kEdit, 10}}) {
     UseRecords(Records(3));
     DrawGrid(launcher);
     toolkit.ShowLabels(kMainLabels);
@@ -434,11 +436,8 @@ TEST_F(EditorTest, TheDialogOpensAtItsCornerAndTheScreenComesBack) {
     ASSERT_EQ(keys.seen.size(), 1u);
     EXPECT_TRUE(BlackAt(keys.seen[0], 10, c.y));
     EXPECT_TRUE(BlackAt(keys.seen[0], 10 + 602, c.y));
-    // The bottom edge of the new application's dialog lies under the label
-    // row, which is drawn after the dialog.
-    if (c.mode == EditorMode::kEdit) {
-      EXPECT_TRUE(BlackAt(keys.seen[0], 10 + 602, c.y + 175));
-    }
+    EXPECT_TRUE(BlackAt(keys.seen[0], 10, c.y + 175));
+    EXPECT_TRUE(BlackAt(keys.seen[0], 10 + 602, c.y + 175));
     EXPECT_EQ(screen.frame, before);
   }
 }

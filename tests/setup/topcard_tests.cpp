@@ -114,6 +114,29 @@ TEST(ShowTopCardTest, PictureAndOwnerLinesUntilAKeyThenTheMainFurniture) {
   EXPECT_EQ(f.toolkit.labels(), kMainLabels);
 }
 
+// A hand-edited settings file may hold 59 characters a line: each line is
+// cut to the whole characters that end by x 610, so the picture to the right
+// of it (the card's frame) stays as it was.
+TEST(ShowTopCardTest, LongOwnerLinesStayOnTheCard) {
+  TopCardFixture f;
+  f.launcher.settings.owner = std::string(59, 'W');
+  f.launcher.settings.owner_title = std::string(59, 'M');
+  f.launcher.settings.owner_company = std::string(59, 'H');
+  LoadTopCard(f.launcher);
+  f.m.keyboard.keys = {key::kEnter};
+
+  ShowTopCard(f.launcher);
+
+  ASSERT_EQ(f.m.keyboard.snapshots.size(), 1u);
+  const Framebuffer& card = f.m.keyboard.snapshots[0];
+  EXPECT_TRUE(TextAt(card, 152, 75, std::string(45, 'W')));
+  EXPECT_TRUE(TextAt(card, 152, 95, std::string(45, 'M')));
+  EXPECT_TRUE(TextAt(card, 165, 115, std::string(44, 'H')));
+  for (int y = 75; y < 126; ++y) {
+    for (int x = 611; x < 640; ++x) ASSERT_TRUE(card.Get(x, y)) << "picture at " << x << "," << y;
+  }
+}
+
 TEST(ShowTopCardTest, NothingWhenSwitchedOffAndOnlyClearsSkip) {
   struct Case {
     const char* what;
