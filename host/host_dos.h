@@ -50,6 +50,8 @@ class HostDos : public Dos {
   // The existing host file or directory a DOS path names.
   std::optional<std::string> HostPathOf(std::string_view path) const;
   bool critical_errors_fail() const { return critical_errors_fail_; }
+  // Where every host file under the palmtop root is opened.
+  const RootFiles& root_files() const { return folders_.files(); }
 
  private:
   std::optional<HostEntry> FindExisting(std::string_view path) const;

@@ -4,7 +4,6 @@
 // .EXE, .BAT) runs in DOSBox instead, and its errorlevel is the exit code.
 
 #include <cctype>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,10 +65,10 @@ int RunCommand(const std::vector<std::string>& arguments, qel::StdConsole& conso
   const qel::HostEnvironment environment = qel::ReadHostEnvironment(console);
   qel::HostDos dos(environment.root);
   if (const std::optional<std::string> host = dos.HostPathOf(words[0])) {
-    std::error_code error;
-    const qel::DosProgramKind kind = std::filesystem::is_regular_file(*host, error)
-                                         ? qel::DosProgramKindOfFile(*host)
-                                         : qel::DosProgramKind::kNotDos;
+    // The first bytes tell a DOS program from a host one, read by the root's rules.
+    const std::optional<std::string> head = dos.root_files().ReadWhole(*host, 4);
+    const qel::DosProgramKind kind =
+        head ? qel::DosProgramKindOf(*host, *head) : qel::DosProgramKind::kNotDos;
     if (kind != qel::DosProgramKind::kNotDos) {
       // The line as "/c" got it: DOS hands the program the rest of it as it stands.
       std::string line;
