@@ -73,17 +73,30 @@ const Palmtop& ThePalmtop() {
   return palmtop;
 }
 
+// One DOS for every input, put back on C:\ with every drive at its root
+// first: making a DOS looks at all 26 drives, which would be most of a run.
+qel::HostDos& TheDos(const Palmtop& palmtop) {
+  static qel::HostDos dos(palmtop.root);
+  for (const char* root : {"a:\\", "c:\\", "d:\\", "e:\\"}) dos.ChangeDirectory(root);
+  dos.SelectDrive(2);
+  return dos;
+}
+
+// Far beyond the longest path DOS takes; longer inputs only cost time.
+constexpr size_t kMaxInputBytes = 512;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qel;
+  if (size > kMaxInputBytes) return 0;
   const Palmtop& palmtop = ThePalmtop();
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const size_t split = input.find('\n');
   const std::string_view directory = split == std::string_view::npos ? "" : input.substr(0, split);
   const std::string_view path = split == std::string_view::npos ? input : input.substr(split + 1);
 
-  HostDos dos(palmtop.root);
+  HostDos& dos = TheDos(palmtop);
   dos.ChangeDirectory(directory);
   const int drive = dos.CurrentDrive();
   FUZZ_CHECK(drive >= 0 && drive < 26);
@@ -117,6 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!error && palmtop.Inside(opened.string()));
     dos.Close(handle);
   }
+  // Directory searches only for masks: a search lists a whole directory.
+  if (path.find_first_of("*?") == std::string_view::npos) return 0;
   FindState state;
   for (bool found = dos.FindFirst(path, 0xFF, state); found; found = dos.FindNext(state)) {
     FUZZ_CHECK(!state.found.name.empty());

@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(m.dos.File("c:\\_dat\\applst.bak") == old_file);
   Toolkit toolkit(m.machine);
+  Memory memory(400000);  // before the list, whose blocks it takes back
   AppList list;
-  Memory memory(400000);
   FUZZ_CHECK(InitAppList(memory, list));
   FUZZ_CHECK(LoadAppList(toolkit, "c:\\_dat\\applst.dat", list) == ListResult::kDone);
   return 0;
