@@ -3,7 +3,8 @@
 QEL_PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
               libpng-dev zlib1g-dev libsdl2-dev libx11-dev console-data xvfb xdotool imagemagick
               dosbox nasm tmux
-              nlohmann-json3-dev libcli11-dev)
+              nlohmann-json3-dev libcli11-dev
+              clang libclang-rt-14-dev)
 
 qel_install_packages() {
   local missing=()
@@ -23,3 +24,18 @@ qel_build() {
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_BENCHMARKS=ON >/dev/null
   cmake --build build -j"$(nproc)"
 }
+
+# The robustness build: clang with AddressSanitizer, UndefinedBehaviorSanitizer
+# and the libFuzzer harnesses, in a build folder of its own. Without
+# arguments it builds everything (the test suite runs in it); with targets,
+# only those.
+qel_build_sanitized() {
+  CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQEL_SANITIZE=ON -DQEL_FUZZ=ON >/dev/null
+  if (($#)); then
+    cmake --build build-sanitize -j"$(nproc)" --target "$@"
+  else
+    cmake --build build-sanitize -j"$(nproc)"
+  fi
+}
+
