@@ -14,8 +14,9 @@
 namespace qel {
 namespace {
 
-// The module sits beside the running program (QEL_BIN when started by the
-// loader).
+// The module sits beside the running program in the build tree, and in
+// its own folder of the installed tree (bin/../lib/qel), found from the
+// program's own place so that an installed QEL runs from any prefix.
 std::string ModulePath() {
   char path[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -28,7 +29,7 @@ std::string ModulePath() {
   } else {
     folder = ".";
   }
-  return folder + "/" + kWindowModuleName;
+  return WindowModuleIn(folder);
 }
 
 [[noreturn]] void NoWindow(Console& console, const std::string& why) {
@@ -57,6 +58,16 @@ bool MakeWindowFrontEnd(const HostEnvironment& environment, Console& console, Fr
 }
 
 }  // namespace
+
+std::string WindowModuleIn(const std::string& program_folder) {
+  const std::string beside = program_folder + "/" + kWindowModuleName;
+  const std::string installed =
+      program_folder + "/" + QEL_MODULE_DIR_FROM_BIN + "/" + kWindowModuleName;
+  std::error_code error;
+  if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error))
+    return installed;
+  return beside;
+}
 
 FrontEnd MakeFrontEnd(const HostEnvironment& environment, Console& console) {
   FrontEnd front_end;

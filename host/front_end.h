@@ -2,9 +2,9 @@
 // The screen and keyboard a run uses: headless (framebuffer in memory, key
 // script on standard input) or the SDL window.
 //
-// The window lives in a module of its own, qel-sdl.so beside the programs,
-// loaded only when a window is wanted: headless runs (the tests, scripts)
-// never load the SDL library, and only that module includes SDL.
+// The window lives in a module of its own, qel-sdl.so (beside the programs
+// in the build tree, in lib/qel/ when installed), loaded only when a window is wanted: headless
+// runs (the tests, scripts) never load the SDL library, and only that module includes SDL.
 
 #include <memory>
 #include <string>
@@ -34,6 +34,11 @@ using WindowModuleEntry = bool (*)(const WindowRequest& request, FrontEnd& front
                                    std::string& error);
 inline constexpr const char* kWindowModuleEntry = "qel_open_window_front_end";
 inline constexpr const char* kWindowModuleName = "qel-sdl.so";
+
+// Where the window module of the programs in `program_folder` is: beside
+// them, else in the installed tree's module folder; the first of the two
+// when neither exists.
+std::string WindowModuleIn(const std::string& program_folder);
 
 // The front end for the environment's display. A build without the window
 // module runs headless (with a note on standard error). When the window is

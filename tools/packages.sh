@@ -3,7 +3,7 @@
 QEL_PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
               libpng-dev zlib1g-dev libsdl2-dev libx11-dev console-data xvfb xdotool imagemagick
               dosbox nasm tmux
-              nlohmann-json3-dev libcli11-dev
+              nlohmann-json3-dev libcli11-dev dpkg-dev
               clang libclang-rt-14-dev)
 
 qel_install_packages() {

@@ -1,6 +1,7 @@
 #include "host/sdl/palmtop_window.h"
 
 #include "host/pc_keys.h"
+#include "host/qel_icon.h"
 #include "host/sdl/sdl_key_press.h"
 #include "host/window_scale.h"
 
@@ -27,6 +28,17 @@ int ChooseScale(int requested) {
   return DefaultWindowScale(usable.w, usable.h);
 }
 
+// QEL's own icon, for the desktop's task bar and window switcher.
+void SetIcon(SDL_Window* window) {
+  std::vector<uint32_t> pixels = SquareIconPixels(QelIcon());
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kSquareIconSide, kSquareIconSide, 32,
+                                         kSquareIconSide * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return;  // a window without an icon is still a window
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
 std::unique_ptr<PalmtopWindow> PalmtopWindow::Open(const std::string& title, int scale,
@@ -48,6 +60,7 @@ std::unique_ptr<PalmtopWindow> PalmtopWindow::Open(const std::string& title, int
     return nullptr;
   }
   SDL_SetWindowMinimumSize(window->window_, Framebuffer::kWidth, Framebuffer::kHeight);
+  SetIcon(window->window_);
   window->renderer_ = SDL_CreateRenderer(window->window_, -1, 0);
   if (window->renderer_ == nullptr) {
     window->renderer_ = SDL_CreateRenderer(window->window_, -1, SDL_RENDERER_SOFTWARE);

@@ -20,7 +20,8 @@
 namespace qel {
 namespace {
 
-constexpr const char* kWindowTitle = "QEL";
+// The title carries the keys that the palmtop's labels do not show.
+constexpr const char* kWindowTitle = "QEL · F11 menu · F12 zoom";
 
 // The desktops a window can open on, from the environment: X first (SDL's
 // own order), then Wayland. SDL's other video drivers draw on no desktop,

@@ -48,6 +48,22 @@ out=$("$demo/c/apps/args.bat" one two </dev/null)
 [[ "$out" == *"It got 2 argument(s): one two"* ]] || fail "args.bat said: $out"
 out=$(QEL_ROOT="$demo" "$demo/c/apps/notes.bat" 'C:\DOCS\TODO.TXT' </dev/null)
 [[ "$out" == *"To do on the demo palmtop"* ]] || fail "notes.bat did not show the file: $out"
+
+# They say in words what the launch set up on the palmtop: palmtop.ini as a
+# launch leaves it, and the line the application prints.
+words="$QEL_SCRATCH/words"
+mkdir -p "$words"
+while IFS='|' read -r ini want; do
+  printf '%b' "$ini" >"$words/palmtop.ini"
+  out=$(QEL_ROOT="$words" "$demo/c/apps/hello.bat" </dev/null | grep '^The palmtop:' || true)
+  expect_eq "$out" "The palmtop: $want" "words for [$ini]"
+done <<'CASES'
+zoom=85\ndisplay_bits=02\nserial_port=1\n|zoom 40 × 16, inverse video off, shading off, serial port on
+zoom=81\ndisplay_bits=01\nserial_port=0\n|zoom 64 × 18, inverse video on, shading on, serial port off
+zoom=03\ndisplay_bits=03\n|zoom 80 × 25, inverse video on, shading off, serial port off
+|zoom 80 × 25, inverse video off, shading off, serial port off
+zoom=21\ndisplay_bits=x\n|zoom number 21h, inverse video off, shading off, serial port off
+CASES
 set +e
 "$demo/c/apps/failing.bat" >/dev/null </dev/null
 code=$?

@@ -81,7 +81,7 @@ start_qel() {
 # after about thirty seconds without one.
 find_window() {
   for _ in $(seq 150); do
-    window=$(xdotool search --onlyvisible --name '^QEL$' 2>/dev/null | tail -1) || true
+    window=$(xdotool search --onlyvisible --name '^QEL ' 2>/dev/null | tail -1) || true
     [[ -n "$window" ]] && timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null && return 0
     sleep 0.2
   done
@@ -132,6 +132,7 @@ expect_pixels() {  # what, then triples x y want
 start_qel
 eval "$(xdotool getwindowgeometry --shell "$window")"
 expect_eq "${WIDTH}x${HEIGHT}" "1280x400" "window size at scale 2"
+expect_eq "$(xdotool getwindowname "$window")" "QEL · F11 menu · F12 zoom" "window title"
 wait_pixel 639 0 1 || fail "the title band never showed"
 expect_pixels "title band and the gap under it" 639 0 1 639 9 1 0 9 1 639 10 0 320 10 0
 expect_pixels "F1 label box" 31 190 1 88 199 1 30 195 0 89 195 0
@@ -175,7 +176,7 @@ expect_eq "$(wait_qel)" 0 "qelrun status after closing the window"
 expect_eq "$(tail -3 "$QEL_SCRATCH/services.log" | tr '\n' '|')" \
   "service61 6160|graphics_close|zoom_set 81|" "services at the close"
 expect_eq "$(settings_line 13)" 1 "fresh_start after closing the window"
-timeout 5 xdotool search --name '^QEL$' >/dev/null && fail "a QEL window is still open"
+timeout 5 xdotool search --name '^QEL ' >/dev/null && fail "a QEL window is still open"
 
 # 8. Back from an application that asked for a pause: the prompt is in text
 # mode, so no window is open yet and the key comes from the terminal; the
@@ -198,7 +199,7 @@ for _ in $(seq 300); do
 done
 grep -q 'Press any key to return to QEL' "$QEL_SCRATCH/out.txt" || fail "no pause prompt"
 sleep 0.5
-xdotool search --name '^QEL$' >/dev/null && fail "a window is open during the pause prompt"
+xdotool search --name '^QEL ' >/dev/null && fail "a window is open during the pause prompt"
 echo x >&4
 if ! find_window; then
   fail "no window after the key from the terminal ($(cat "$QEL_SCRATCH/run-err.txt"))"
