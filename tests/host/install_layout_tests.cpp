@@ -34,7 +34,7 @@ TEST(WindowModuleIn, FindsTheModuleBesideOrInstalled) {
 // The desktop's square icon: the palmtop icon at twice its size, centred,
 // black ink on white paper, transparent around it.
 TEST(SquareIconPixels, ScalesTheIconOntoPaperInTheMiddle) {
-  IconRows rows;
+  QelIconRows rows;
   const std::string white(44, '.');
   std::string top_left = white;
   top_left[0] = '#';
@@ -43,7 +43,7 @@ TEST(SquareIconPixels, ScalesTheIconOntoPaperInTheMiddle) {
   for (auto& row : rows) row = white;
   rows[0] = top_left;
   rows[31] = bottom_right;
-  const std::vector<uint32_t> pixels = SquareIconPixels(IconFromRows(rows));
+  const std::vector<uint32_t> pixels = SquareIconPixels(rows);
   ASSERT_EQ(pixels.size(), size_t{96 * 96});
   const auto at = [&pixels](int x, int y) { return pixels[static_cast<size_t>(y * 96 + x)]; };
   // 88 x 64 pixels from (4, 16).
