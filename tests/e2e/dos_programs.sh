@@ -152,7 +152,8 @@ fi
 
 # 8. From QEL by key script: Report (zoom 40 x 16, pause) runs in DOSBox, its
 # errorlevel 7 lets qelrun start QEL again, which pauses and comes back on
-# it; Stop (a batch ending with errorlevel 99) makes qelrun stop.
+# it; Mono runs in black and white; Stop (a batch ending with errorlevel 99,
+# in colour again) makes qelrun stop.
 printf '#!/bin/sh\nexec "$QEL_BIN/qelcmd" "$@"\n' >"$root/d/dos/command.com"
 chmod +x "$root/d/dos/command.com"
 printf '@echo off\r\nc:\\apps\\report.com %%1\r\n' >"$root/c/apps/stop.bat"
@@ -162,9 +163,10 @@ app() {
   printf "$4"'\x00'; head -c 200 /dev/zero
 }
 {
-  field QEL240 10; printf '\x02\x00'; head -c 480 /dev/zero
+  field QEL240 10; printf '\x03\x00'; head -c 480 /dev/zero
   app '&Report' 'c:\apps\report.com' '7  two 50%' '\x00LCFPWE\x00'
   app '&Stop' 'c:\apps\stop.bat' '99' '\x00SCFPRE\x00'
+  app '&Mono' 'c:\apps\report.com' '4' '\x00SBFPRE\x00'
 } >"$root/c/_dat/applst.dat"
 status=0
 printf '%s\n' Enter x Esc | timeout 120 "$QEL_BIN/qelrun" >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" ||
@@ -175,8 +177,12 @@ grep -q '^c:\\apps\\report.com runs in DOSBox, headless' "$QEL_SCRATCH/out" ||
   fail "no word about DOSBox in QEL's output"
 expect_eq "$(grep -c 'Press any key to return to QEL...' "$QEL_SCRATCH/out")" 1 "QEL came back"
 expect_eq "$(tr -d '\r' <"$root/c/_dat/applst.env" | sed -n 6p)" 0 "back on Report"
+# Mono (by its letter) asks for the black-and-white text mode; Stop, after
+# it, for colour again.
+printf '%s\n' m Esc | timeout 120 "$QEL_BIN/qelrun" >"$QEL_SCRATCH/out" 2>&1 || true
+expect_eq "$(reported)" 'tail=[ 4]|dir=C:\APPS|mode=02|' "Mono launched from QEL"
 status=0
-printf '%s\n' Right Enter Esc | timeout 120 "$QEL_BIN/qelrun" >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" ||
+printf '%s\n' Home Right Enter Esc | timeout 120 "$QEL_BIN/qelrun" >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" ||
   status=$?
 expect_eq "$status" 1 "qelrun stopped by errorlevel 99 without a quit"
 expect_eq "$(reported)" 'tail=[ 99]|dir=C:\APPS|mode=03|' "Stop launched from QEL"
