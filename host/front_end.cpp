@@ -9,6 +9,8 @@
 
 #include "host/headless_screen.h"
 #include "host/key_script.h"
+#include "host/machine_front_end.h"
+#include "host/machine_window.h"
 #include "palmtop/machine.h"
 
 namespace qel {
@@ -69,7 +71,23 @@ std::string WindowModuleIn(const std::string& program_folder) {
   return beside;
 }
 
+std::unique_ptr<MachineWindow> OpenMachineWindow(int scale, std::string& error) {
+  const std::string path = ModulePath();
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) {
+    error = dlerror();
+    return nullptr;
+  }
+  const auto entry = reinterpret_cast<MachineWindowEntry>(dlsym(module, kMachineWindowEntry));
+  if (entry == nullptr) {
+    error = path + " has no " + kMachineWindowEntry;
+    return nullptr;
+  }
+  return entry(scale, error);
+}
+
 FrontEnd MakeFrontEnd(const HostEnvironment& environment, Console& console) {
+  if (std::optional<FrontEnd> machine = MakeMachineFrontEnd(console)) return std::move(*machine);
   FrontEnd front_end;
   if (environment.display == DisplayKind::kSdl) {
     if (MakeWindowFrontEnd(environment, console, front_end)) return front_end;

@@ -4,6 +4,7 @@
 // .EXE, .BAT) runs in DOSBox instead, and its errorlevel is the exit code.
 
 #include <cctype>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +65,8 @@ int RunCommand(const std::vector<std::string>& arguments, qel::StdConsole& conso
   if (words.empty()) return 0;  // nothing to run, as "/c" with an empty command
   const qel::HostEnvironment environment = qel::ReadHostEnvironment(console);
   qel::HostDos dos(environment.root);
+  // What runs, by its DOS path: the loader's window takes it as its title.
+  setenv("QEL_PROGRAM", words[0].c_str(), 1);
   if (const std::optional<std::string> host = dos.HostPathOf(words[0])) {
     // The first bytes tell a DOS program from a host one, read by the root's rules.
     const std::optional<std::string> head = dos.root_files().ReadWhole(*host, 4);

@@ -1,11 +1,12 @@
 // qelrun: the loader. Starts "qel ~qelrun [LIST-FILE]" from its own folder
 // again and again, because every launch ends QEL's process, until QEL ends
-// with 99. The settings go to every process of the chain through the
-// environment; standard input (a key script) flows through unread. Its exit
-// status tells a script whether QEL quit (0) or stopped (1).
+// with 99. It is the palmtop's machine for the whole session: one screen (a
+// window, or memory with --headless and the key script on standard input),
+// one keyboard and the pseudo-terminal the chain runs on (see
+// host/screen_machine.h). The settings go to every process of the chain
+// through the environment. Its exit status tells a script whether QEL quit
+// (0) or stopped (1).
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,18 +16,20 @@
 #include <string>
 #include <vector>
 
-#include "host/crash_guard.h"
 #include "host/host_environment.h"
+#include "host/machine_window.h"
 #include "host/quit_report.h"
+#include "host/screen_machine.h"
 #include "host/std_console.h"
 #include "host/window_scale.h"
 #include "palmtop/machine.h"
+#include "toolkit/fonts/font_data.h"
 
 namespace {
 
 // QEL did not quit: a fatal stop (its message is on standard error), or qel
 // could not be started or kept dying.
-constexpr int kStoppedStatus = 1;
+
 constexpr int kUsageStatus = 2;
 constexpr const char* kUsage =
     "usage: qelrun [--root DIR] [--headless] [--scale N] [LIST-FILE]\n"
@@ -78,44 +81,15 @@ std::string ProgramFolder() {
   return program.substr(0, program.rfind('/'));
 }
 
-// Runs the program to its end, handing it `inherited_fd` (or none: -1).
-// Nothing when it could not be started, with the reason in `failure`; a
-// child that cannot exec reports its errno through a pipe that a successful
-// exec closes.
-std::optional<int> RunToEnd(const std::vector<std::string>& argv, int inherited_fd,
-                            std::string& failure) {
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) {
-    failure = std::strerror(errno);
-    return std::nullopt;
+// The environment of every program of the chain: the loader's own, with the
+// terminal type of the text screen.
+std::vector<std::string> ChainEnvironment() {
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (std::strncmp(*variable, "TERM=", 5) != 0) variables.emplace_back(*variable);
   }
-  const pid_t child = fork();
-  if (child == 0) {
-    std::vector<char*> pointers;
-    for (const std::string& argument : argv)
-      pointers.push_back(const_cast<char*>(argument.c_str()));
-    pointers.push_back(nullptr);
-    if (inherited_fd >= 0) fcntl(inherited_fd, F_SETFD, 0);
-    execv(pointers[0], pointers.data());
-    const int error = errno;
-    [[maybe_unused]] const ssize_t written = write(report[1], &error, sizeof error);
-    _exit(127);
-  }
-  close(report[1]);
-  int error = 0;
-  ssize_t got;
-  do {
-    got = read(report[0], &error, sizeof error);
-  } while (got < 0 && errno == EINTR);
-  close(report[0]);
-  if (child < 0 || got > 0) failure = std::strerror(child < 0 ? errno : error);
-  int status = 0;
-  if (child > 0) {
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  if (child < 0 || got > 0) return std::nullopt;
-  return status;
+  variables.emplace_back("TERM=xterm");
+  return variables;
 }
 
 void ExportSettings(const qel::HostEnvironment& environment, const std::string& folder) {
@@ -143,31 +117,31 @@ int RunLoader(const std::vector<std::string>& arguments, qel::StdConsole& consol
   const std::string folder = ProgramFolder();
   ExportSettings(environment, folder);
 
-  std::vector<std::string> qel_argv = {folder + "/qel", "~qelrun"};
-  if (options->list_file) qel_argv.push_back(*options->list_file);
+  qel::MachineSettings settings;
+  settings.root = environment.root;
+  settings.qel_argv = {folder + "/qel", "~qelrun"};
+  if (options->list_file) settings.qel_argv.push_back(*options->list_file);
+  settings.environment = ChainEnvironment();
+  settings.console = &console;
+  settings.fonts = {qel::kGlyphs8x8, qel::kGlyphs10x11, qel::kCodePage850Unicode};
   qel::QuitReportPipe quit_report;
-  if (quit_report.ok()) {
-    setenv(qel::kQuitReportVariable, std::to_string(quit_report.write_fd()).c_str(), 1);
-  }
-  qel::CrashGuard guard;
-  for (;;) {
-    std::string failure;
-    const std::optional<int> status = RunToEnd(qel_argv, quit_report.write_fd(), failure);
-    if (!status) {
-      console.Err("qelrun: cannot start " + qel_argv[0] + ": " + failure + "\n");
-      return kStoppedStatus;
+  if (quit_report.ok()) settings.quit_report = &quit_report;
+  if (environment.display == qel::DisplayKind::kSdl) {
+    std::string error;
+    settings.window = qel::OpenMachineWindow(environment.window_scale, error);
+    if (!settings.window) {
+      console.Err("qelrun: QEL_DISPLAY=sdl: no window: " + error +
+                  " (for a run without a window: qelrun --headless)\n");
+      return qel::kQuitCode;
     }
-    // Read after every run, so a report never lingers into the next one.
-    const bool quit = quit_report.TakeQuit() || !quit_report.ok();
-    if (WIFEXITED(*status)) {
-      if (WEXITSTATUS(*status) == qel::kQuitCode) return quit ? 0 : kStoppedStatus;
-      guard.NoteExit();
-    } else if (WIFSIGNALED(*status) && guard.NoteCrash(qel::CrashGuard::Clock::now())) {
-      console.Err("qelrun: qel was killed by signal " + std::to_string(WTERMSIG(*status)) + " (" +
-                  strsignal(WTERMSIG(*status)) + ") three times in a row; stopping\n");
-      return kStoppedStatus;
-    }
+    // A terminal that started the loader keeps its own screen; a pipe or a
+    // file still gets the programs' output, as from a terminal.
+    if (!isatty(STDOUT_FILENO)) settings.copy_fd = STDOUT_FILENO;
+  } else {
+    settings.script_fd = STDIN_FILENO;
+    settings.copy_fd = STDOUT_FILENO;
   }
+  return qel::RunScreenMachine(std::move(settings));
 }
 
 }  // namespace

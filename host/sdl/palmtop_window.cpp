@@ -112,6 +112,10 @@ void PalmtopWindow::Show(const Framebuffer& frame) {
   SDL_RenderPresent(renderer_);
 }
 
+void PalmtopWindow::SetTitle(const std::string& title) {
+  SDL_SetWindowTitle(window_, title.c_str());
+}
+
 std::optional<WindowInput> PalmtopWindow::Handle(const SDL_Event& event, const Framebuffer& frame) {
   switch (event.type) {
     case SDL_QUIT:
@@ -140,7 +144,9 @@ std::optional<WindowInput> PalmtopWindow::Handle(const SDL_Event& event, const F
 std::optional<WindowInput> PalmtopWindow::NextInput(const Framebuffer& frame, int wait_ms) {
   SDL_Event event;
   for (;;) {
-    const int got = wait_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait_ms);
+    const int got = wait_ms < 0    ? SDL_WaitEvent(&event)
+                    : wait_ms == 0 ? SDL_PollEvent(&event)
+                                   : SDL_WaitEventTimeout(&event, wait_ms);
     // A wait for ever that fails leaves a window that can give nothing more.
     if (got == 0)
       return wait_ms < 0 ? std::optional(WindowInput{WindowInput::Kind::kClose, 0}) : std::nullopt;

@@ -11,16 +11,11 @@
 #include <optional>
 #include <string>
 
+#include "host/machine_window.h"
 #include "palmtop/keyboard.h"
 #include "palmtop/screen.h"
 
 namespace qel {
-
-struct WindowInput {
-  enum class Kind { kKey, kScreenshot, kClose };
-  Kind kind = Kind::kKey;
-  KeyCode code = 0;  // kKey
-};
 
 class PalmtopWindow {
  public:
@@ -34,6 +29,7 @@ class PalmtopWindow {
 
   // Puts the framebuffer on the window.
   void Show(const Framebuffer& frame);
+  void SetTitle(const std::string& title);
   // The next key, screenshot request or close, waiting up to `wait_ms`
   // (negative: for ever); nothing when the time ran out. The window repaints
   // itself from `frame` when the desktop asks for it meanwhile.

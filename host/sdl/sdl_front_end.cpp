@@ -14,6 +14,7 @@
 #include "host/png_snapshot.h"
 #include "host/screenshot_file.h"
 #include "host/sdl/palmtop_window.h"
+#include "host/sdl/sdl_video.h"
 #include "host/terminal_keys.h"
 #include "palmtop/machine.h"
 
@@ -22,44 +23,6 @@ namespace {
 
 // The title carries the keys that the palmtop's labels do not show.
 constexpr const char* kWindowTitle = "QEL · F11 menu · F12 zoom";
-
-// The desktops a window can open on, from the environment: X first (SDL's
-// own order), then Wayland. SDL's other video drivers draw on no desktop,
-// and one of them would wait for keys that never come. SDL_VIDEODRIVER, when
-// set, is taken as it is.
-std::string DesktopDrivers() {
-  std::string drivers;
-  if (std::getenv("DISPLAY") != nullptr) drivers = "x11";
-  if (std::getenv("WAYLAND_DISPLAY") != nullptr)
-    drivers += drivers.empty() ? "wayland" : ",wayland";
-  return drivers;
-}
-
-// Holds SDL's video for the process, so that each window that opens and
-// closes with the graphics screen does not start it anew.
-class SdlVideo {
- public:
-  bool Start(std::string& error) {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
-      const std::string drivers = DesktopDrivers();
-      if (drivers.empty()) {
-        error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
-        return false;
-      }
-      SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-    }
-    started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (!started_) error = SDL_GetError();
-    return started_;
-  }
-  ~SdlVideo() {
-    if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
-
- private:
-  bool started_ = false;
-};
 
 class WindowScreen : public Screen {
  public:

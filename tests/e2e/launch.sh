@@ -47,9 +47,10 @@ app() {
   app '&Capture' 'c:\apps\capture.bat' 'enter' '\x00MCFPWE\x00'
 } >"$root/c/_dat/applst.dat"
 
-# 1. Enter on Show, then Right and Enter on Capture, a key for its pause;
-# Enter again runs Capture again (QEL came back on it), a key, Esc.
-run Enter Right Enter x Enter x Esc
+# 1. Enter on Show and Enter for it (on the loader's terminal it waits for
+# one), then Right and Enter on Capture, a key for its pause; Enter again runs
+# Capture again (QEL came back on it), a key, Esc.
+run Enter Enter Right Enter x Enter x Esc
 grep -q '^It got 2 argument(s): one two$' "$QEL_SCRATCH/out" || fail "Show did not get its tail"
 grep -q "^It runs in $root/c/apps/show\$" "$QEL_SCRATCH/out" || fail "Show ran elsewhere"
 expect_eq "$(sort -u "$QEL_SCRATCH/apps.log")" "capture got [enter] in $root/c/apps" "Capture's runs"
@@ -87,7 +88,7 @@ grep -q 'Press any key' "$QEL_SCRATCH/out" && fail "a letter launch asked for a 
 expect_eq "$(tail -1 "$QEL_SCRATCH/apps.log")" "capture got [enter] in $root/c/apps" "letter launch"
 
 # F6 asks for new arguments; they replace the stored ones.
-run Home F6 'type:alpha beta' F10 Esc
+run Home F6 'type:alpha beta' F10 Enter Esc
 grep -q '^It got 2 argument(s): alpha beta$' "$QEL_SCRATCH/out" || fail "Show did not get the new arguments"
 
 # 3. With the TopCard on: a fresh start shows it (a key closes it); the start
@@ -98,7 +99,7 @@ cp "$QEL_BIN/../demo/palmtop/d/_sys/topcard.pcx" "$root/d/_sys/topcard.pcx"
 printf 'OWNER: Ann\r\nTITLE: \r\nCOMPANY: \r\nICONS: a:\\\r\nTOPCARD: d:\\_sys\\topcard.pcx\r\n0\r\n0\r\n0\r\n0\r\n1\r\n1\r\n3\r\n1\r\n' \
   >"$root/c/_dat/applst.env"
 : >"$QEL_SCRATCH/apps.log"
-run x Enter Right Enter x Esc
+run x Enter Enter Right Enter x Esc
 expect_eq "$(grep -c '^It got 2 argument(s): one two$' "$QEL_SCRATCH/out")" 1 "Show ran once"
 expect_eq "$(wc -l <"$QEL_SCRATCH/apps.log")" 1 "Capture ran after the resume without TopCard"
 expect_eq "$(settings_line "$root/c/_dat/applst.env" 8)" 0 "skip_top_card after the quit"

@@ -28,7 +28,8 @@ new_root() {
   export QEL_ROOT="$root"
 }
 # Runs qel under the loader with the keys given; checks the loader's status
-# and, when given, its standard error.
+# and, when given, a message: on its standard error, or from qel on the
+# loader's terminal, which its standard output copies.
 run() {
   local name=$1 want_status=$2 want_err=$3 status=0
   shift 3
@@ -36,7 +37,8 @@ run() {
     status=$?
   expect_eq "$status" "$want_status" "$name: loader status ($(head -c 300 "$QEL_SCRATCH/err"))"
   if [[ -n "$want_err" ]]; then
-    grep -qF "$want_err" "$QEL_SCRATCH/err" || fail "$name: no \"$want_err\" on standard error"
+    cat "$QEL_SCRATCH/err" "$QEL_SCRATCH/out" | grep -qF "$want_err" ||
+      fail "$name: no \"$want_err\" on standard error or output"
   fi
 }
 # F3 edits the application, F10 accepts, y answers Yes to "Change Icon?",

@@ -1,14 +1,15 @@
 #!/bin/bash
 # qelrun with a stand-in for qel beside it: the restart loop until 99, the
-# settings it exports, standard input flowing through, the guard against a
-# qel that keeps dying by a signal, and a missing qel.
+# settings it exports, the key script's keys reaching each run on its
+# terminal, the guard against a qel that keeps dying by a signal, and a
+# missing qel.
 source "$(dirname "$0")/lib.bash"
 : "${QEL_BIN:?}" "${QEL_SCRATCH:?}"
 mkdir -p "$QEL_SCRATCH/bin" "$QEL_SCRATCH/root/c"
 cp "$QEL_BIN/qelrun" "$QEL_SCRATCH/bin/"
 unset QEL_ROOT QEL_DISPLAY QEL_CLOCK QEL_SERVICE_LOG
 
-# The stand-in: each run logs what it got, reads one line of standard input,
+# The stand-in: each run logs what it got, reads one line from its terminal,
 # and ends as the next word of $QEL_SCRATCH/plan says: an exit code, "quit"
 # (99 after telling the loader through QEL_QUIT_FD, as qel does at a quit),
 # or "kill" to die by a signal.
@@ -35,22 +36,31 @@ start() {
 # 1. Restarts after every exit code but 99, then ends with 0 after a quit.
 start "0 3 1 quit"
 status=0
-(cd "$QEL_SCRATCH" && printf 'a\nb\nc\nd\ne\n' |
+(cd "$QEL_SCRATCH" && printf 'type:a\nEnter\ntype:b\nEnter\nc\nEnter\nd\nEnter\ne\nEnter\n' |
   timeout 30 bin/qelrun --root root --headless 'c:\_dat\my.dat') || status=$?
 expect_eq "$status" 0 "loader exit code"
 expect_eq "$(cat "$QEL_SCRATCH/count")" 4 "number of runs"
 expect_eq "$(head -1 "$QEL_SCRATCH/runs")" \
   "1|~qelrun c:\\_dat\\my.dat|$QEL_SCRATCH/bin|$QEL_SCRATCH/root|headless|a|$QEL_SCRATCH" \
   "first run's arguments and settings"
-expect_eq "$(cut -d'|' -f6 "$QEL_SCRATCH/runs" | tr -d '\n')" abcd "standard input flows through"
+expect_eq "$(cut -d'|' -f6 "$QEL_SCRATCH/runs" | tr -d '\n')" abcd "each run reads its typed line"
 
-# 2. Without options: no list file, the root from QEL_ROOT, the display left alone.
+# 2. Without options: no list file, the root from QEL_ROOT, the display
+# left alone; a window that cannot be had stops the loader before any run.
 start "quit"
 status=0
-(cd "$QEL_SCRATCH" && QEL_ROOT=root QEL_DISPLAY=sdl timeout 30 bin/qelrun </dev/null) || status=$?
+(cd "$QEL_SCRATCH" && QEL_ROOT=root QEL_DISPLAY=headless timeout 30 bin/qelrun </dev/null) ||
+  status=$?
 expect_eq "$status" 0 "plain loader exit code"
-expect_eq "$(cut -d'|' -f2-5 "$QEL_SCRATCH/runs")" "~qelrun|$QEL_SCRATCH/bin|$QEL_SCRATCH/root|sdl" \
+expect_eq "$(cut -d'|' -f2-5 "$QEL_SCRATCH/runs")" "~qelrun|$QEL_SCRATCH/bin|$QEL_SCRATCH/root|headless" \
   "plain run"
+start "99"
+status=0
+(cd "$QEL_SCRATCH" && env -u DISPLAY -u WAYLAND_DISPLAY QEL_ROOT=root QEL_DISPLAY=sdl \
+  timeout 30 bin/qelrun </dev/null 2>"$QEL_SCRATCH/err") || status=$?
+expect_eq "$status" 99 "loader exit code without a window"
+grep -q '^qelrun: QEL_DISPLAY=sdl: no window' "$QEL_SCRATCH/err" || fail "no-window message"
+[[ -e "$QEL_SCRATCH/runs" ]] && fail "qel ran without its window"
 
 # 3. Three deaths by a signal in a row: a clear stop instead of a spin.
 start "kill kill kill kill kill"

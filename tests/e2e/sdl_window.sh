@@ -4,8 +4,8 @@
 # presses reach QEL; Ctrl+F12 saves a screenshot; Esc quits, and so does
 # closing the window, with the settings written as at a quit. Also: qel never
 # links SDL, a headless run never loads it, and no X server is a clear stop.
-# In text mode (the pause prompt) there is no window and keys come from the
-# terminal.
+# The window stays from start to quit: applications and the pause prompt
+# show on its text screen.
 source "$(dirname "$0")/lib.bash"
 : "${QEL_BIN:?}" "${QEL_SOURCE:?}" "${QEL_SCRATCH:?}"
 unset QEL_ROOT QEL_DISPLAY QEL_CLOCK QEL_SERVICE_LOG QEL_SCALE WAYLAND_DISPLAY DISPLAY
@@ -178,37 +178,62 @@ expect_eq "$(tail -3 "$QEL_SCRATCH/services.log" | tr '\n' '|')" \
 expect_eq "$(settings_line 13)" 1 "fresh_start after closing the window"
 timeout 5 xdotool search --name '^QEL ' >/dev/null && fail "a QEL window is still open"
 
-# 8. Back from an application that asked for a pause: the prompt is in text
-# mode, so no window is open yet and the key comes from the terminal; the
-# window opens after it.
-printf 'OWNER: \r\nTITLE: \r\nCOMPANY: \r\nICONS: a:\\system\\icons\\\r\nTOPCARD: d:\\_sys\\topcard.pcx\r\n1\r\n0\r\n1\r\n1\r\n0\r\n1\r\n129\r\n0\r\n' \
-  >"$root/c/_dat/applst.env"
-mkfifo "$QEL_SCRATCH/terminal"
-exec 4<>"$QEL_SCRATCH/terminal"
-rm -f "$QEL_SCRATCH/status"
-(
-  status=0
-  QEL_ROOT="$root" QEL_DISPLAY=sdl timeout 120 "$QEL_BIN/qelrun" --scale "$scale" <&4 \
-    >"$QEL_SCRATCH/out.txt" 2>"$QEL_SCRATCH/run-err.txt" || status=$?
-  echo "$status" >"$QEL_SCRATCH/status"
-) >/dev/null 2>&1 &
-run_pid=$!
+# 8. One window for the whole session: "Big" (the third application, 40 x 16
+# zoom, a pause after it) runs on the window's text screen; the title names
+# it; a key typed in the window reaches it; QEL's pause prompt shows in the
+# window and takes a key there; the grid comes back in the same window.
+# Started a second time, closing the window while it runs hangs it up and
+# QEL quits as at a close: settings saved, zoom given back.
+sed -i 's/^zoom=.*/zoom=03/' "$root/palmtop.ini"
+start_qel
+first_window=$window
+wait_pixel 639 0 1 || fail "the title band never showed the third time"
+# The mean brightness (0 black .. 1 white) of a box of palmtop pixels.
+box_mean() {
+  convert -size "${width}x$((200 * scale))" -depth 8 "gray:$QEL_SCRATCH/shot.gray" \
+    -crop "$(($3 * scale))x$(($4 * scale))+$(($1 * scale))+$(($2 * scale))" +repage \
+    -format '%[fx:mean]' info:
+}
+# Waits until the window is titled `want`; false after about thirty seconds.
+wait_title() {
+  for _ in $(seq 300); do
+    [[ "$(xdotool getwindowname "$first_window" 2>/dev/null)" == "$1" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+xdotool key Home Right Right Return
+wait_title 'c:\apps\big.bat' ||
+  fail "the title did not name the application: $(xdotool getwindowname "$first_window")"
+for _ in $(seq 300); do
+  grep -q 'Press Enter to return to QEL' "$QEL_SCRATCH/out.txt" 2>/dev/null && break
+  sleep 0.1
+done
+sleep 0.3
+shoot
+# "This is big.bat on the demo palmtop." on the second row: 36 cells of 16 x 12
+# reach x = 576; in 8 x 8 cells it would end at 288.
+ink=$(box_mean 500 12 60 12)
+awk -v m="$ink" 'BEGIN { exit !(m < 1) }' || fail "no text at 40 x 16 on the second row (mean $ink)"
+expect_eq "$(box_mean 0 0 640 12)" 1 "the first row of the text screen is blank"
+xdotool key Return
 for _ in $(seq 300); do
   grep -q 'Press any key to return to QEL' "$QEL_SCRATCH/out.txt" 2>/dev/null && break
   sleep 0.1
 done
-grep -q 'Press any key to return to QEL' "$QEL_SCRATCH/out.txt" || fail "no pause prompt"
-sleep 0.5
-xdotool search --name '^QEL ' >/dev/null && fail "a window is open during the pause prompt"
-echo x >&4
-if ! find_window; then
-  fail "no window after the key from the terminal ($(cat "$QEL_SCRATCH/run-err.txt"))"
-else
-  wait_pixel 639 0 1 || fail "the main screen did not come after the pause"
-  xdotool key Escape
-  expect_eq "$(wait_qel)" 0 "qelrun status after the pause"
-fi
-exec 4>&-
+grep -q 'Press any key to return to QEL' "$QEL_SCRATCH/out.txt" ||
+  fail "the application did not take Enter from the window"
+wait_title 'QEL · F11 menu · F12 zoom' || fail "the title did not come back to QEL"
+xdotool key x
+wait_pixel 639 0 1 || fail "the grid did not come back after the pause"
+expect_eq "$(xdotool search --onlyvisible --name '^QEL ' | tail -1)" "$first_window" \
+  "the same window after a launch"
+xdotool key Return
+wait_title 'c:\apps\big.bat' || fail "the second launch did not show in the window"
+"$close_window" "$first_window" || fail "cannot ask the window to close during the application"
+expect_eq "$(wait_qel)" 0 "qelrun status after closing the window during an application"
+expect_eq "$(settings_line 13)" 1 "freshStart after closing during an application"
+grep -q '^zoom=03$' "$root/palmtop.ini" || fail "the zoom was not given back"
 
 ((failures == 0)) || exit 1
 echo "sdl window: all passed"

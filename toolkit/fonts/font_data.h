@@ -9,5 +9,7 @@ namespace qel {
 
 extern const uint16_t kGlyphs8x8[256][8];
 extern const uint16_t kGlyphs10x11[256][11];
+// The Unicode value of each code page 850 position (0 where it has none).
+extern const uint16_t kCodePage850Unicode[256];
 
 }  // namespace qel

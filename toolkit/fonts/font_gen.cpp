@@ -212,6 +212,14 @@ void Generate(const std::string& out_path, const std::string& map_path,
       << ". Do not edit.\n#include \"toolkit/fonts/font_data.h\"\n\nnamespace qel {\n";
   WriteTable(out, "kGlyphs8x8", 8, cells8);
   WriteTable(out, "kGlyphs10x11", kTallHeight, cells11);
+  // The host's text screen shows what terminal programs write in Unicode.
+  out << "const uint16_t kCodePage850Unicode[256] = {\n";
+  for (int c = 0; c < kCharacters; ++c) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X,", map[c].empty() ? 0u : map[c].front());
+    out << (c % 8 == 0 ? "    " : "") << text << (c % 8 == 7 ? "\n" : "");
+  }
+  out << "};\n";
   out << "}  // namespace qel\n";
   if (!out) throw std::runtime_error("cannot write " + out_path);
 }

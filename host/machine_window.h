@@ -1,0 +1,44 @@
+#pragma once
+// The loader's window: shows a framebuffer and gives the palmtop's keys,
+// screenshot requests and the close. It lives in the window module
+// (qel-sdl.so), which only a run with a window loads, so that the loader
+// itself never links SDL.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "palmtop/keyboard.h"
+#include "palmtop/screen.h"
+
+namespace qel {
+
+struct WindowInput {
+  enum class Kind { kKey, kScreenshot, kClose };
+  Kind kind = Kind::kKey;
+  KeyCode code = 0;  // kKey
+};
+
+class MachineWindow {
+ public:
+  virtual ~MachineWindow() = default;
+  // Puts the framebuffer on the window.
+  virtual void Show(const Framebuffer& frame) = 0;
+  virtual void SetTitle(const std::string& title) = 0;
+  // The next input, waiting up to `wait_ms` (0: only what has come); the
+  // window repaints itself from `frame` when the desktop asks meanwhile.
+  virtual std::optional<WindowInput> NextInput(const Framebuffer& frame, int wait_ms) = 0;
+};
+
+// The window's title while QEL runs: the two keys a PC keyboard lacks.
+inline constexpr const char* kMachineWindowTitle = "QEL · F11 menu · F12 zoom";
+
+// The module's entry for the loader, exported under kMachineWindowEntry.
+using MachineWindowEntry = std::unique_ptr<MachineWindow> (*)(int scale, std::string& error);
+inline constexpr const char* kMachineWindowEntry = "qel_open_machine_window";
+
+// Loads the module beside the program and opens the window, `scale` window
+// pixels to a palmtop pixel (0: fit the desktop); nothing, with the reason.
+std::unique_ptr<MachineWindow> OpenMachineWindow(int scale, std::string& error);
+
+}  // namespace qel
