@@ -1,0 +1,166 @@
+// A launch on the loader's screen, headless: from the launch key to the
+// application's first text, and from the application's end to QEL's grid
+// waiting for keys again. The application is a two-line script; its own
+// start (the shell starting and printing) is timed alone and reported apart,
+// so the figures are the machine's and QEL's own part of a launch.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace qel {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The demo palmtop's fifth application, "Quick", made into one that prints,
+// waits for a line and prints again.
+constexpr const char* kApplication =
+    "#!/bin/sh\n"
+    "echo first-text\n"
+    "read -r _\n"
+    "echo last-text\n";
+
+struct Child {
+  pid_t pid = -1;
+  int input = -1;   // what the child reads
+  int output = -1;  // what it writes
+};
+
+Child Spawn(const std::vector<std::string>& argv) {
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, in[1]);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::vector<char*> pointers;
+  for (const std::string& argument : argv) pointers.push_back(const_cast<char*>(argument.c_str()));
+  pointers.push_back(nullptr);
+  Child child;
+  if (posix_spawn(&child.pid, pointers[0], &actions, nullptr, pointers.data(), environ) != 0) {
+    child.pid = -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  close(in[0]);
+  close(out[1]);
+  child.input = in[1];
+  child.output = out[0];
+  return child;
+}
+
+void End(Child& child) {
+  if (child.input >= 0) close(child.input);
+  if (child.output >= 0) close(child.output);
+  if (child.pid > 0) waitpid(child.pid, nullptr, 0);
+  child = {};
+}
+
+// Reads until `marker` has come; false after ten seconds.
+bool ReadUntil(int fd, std::string& seen, const std::string& marker) {
+  const Clock::time_point give_up = Clock::now() + std::chrono::seconds(10);
+  while (seen.find(marker) == std::string::npos) {
+    pollfd ready{fd, POLLIN, 0};
+    if (Clock::now() > give_up || poll(&ready, 1, 100) < 0) return false;
+    if (ready.revents == 0) continue;
+    char buffer[4096];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    seen.append(buffer, static_cast<size_t>(got));
+  }
+  seen.erase(0, seen.find(marker) + marker.size());
+  return true;
+}
+
+bool WaitForFile(const fs::path& path) {
+  const Clock::time_point give_up = Clock::now() + std::chrono::seconds(10);
+  while (!fs::exists(path)) {
+    if (Clock::now() > give_up) return false;
+    usleep(200);
+  }
+  return true;
+}
+
+void Send(const Child& child, const std::string& lines) {
+  [[maybe_unused]] const ssize_t put = write(child.input, lines.data(), lines.size());
+}
+
+double Milliseconds(Clock::duration duration) {
+  return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// The application started alone: from its start to its first line.
+double OwnStartMs(const fs::path& application) {
+  const Clock::time_point start = Clock::now();
+  Child child = Spawn({application.string()});
+  std::string seen;
+  ReadUntil(child.output, seen, "first-text");
+  const double ms = Milliseconds(Clock::now() - start);
+  Send(child, "\n");
+  End(child);
+  return ms;
+}
+
+void BM_LaunchOnTheTextScreen(benchmark::State& state) {
+  const fs::path root = fs::temp_directory_path() / ("qel-bench-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::copy(QEL_DEMO_PALMTOP, root, fs::copy_options::recursive);
+  fs::remove(root / "c/_dat/applst.env");  // a fresh start: the grid, no owner card
+  const fs::path application = root / "c/apps/quick.bat";
+  std::ofstream(application) << kApplication;
+  fs::permissions(application, fs::perms::owner_all);
+  setenv("QEL_ROOT", root.c_str(), 1);
+  unsetenv("QEL_SERVICE_LOG");
+  Child loader = Spawn({std::string(QEL_BIN_DIR) + "/qelrun", "--headless"});
+  std::string seen;
+  // Four steps right to Quick; the snapshot is taken once QEL waits there.
+  Send(loader, "Right\nRight\nRight\nRight\n!snap " + (root / "ready.png").string() + "\n");
+  if (!WaitForFile(root / "ready.png")) state.SkipWithError("QEL did not come to its grid");
+  double key_to_text = 0, end_to_grid = 0, own_start = 0;
+  int round = 0;
+  for (auto _ : state) {
+    const fs::path grid = root / ("grid-" + std::to_string(++round) + ".png");
+    const Clock::time_point key = Clock::now();
+    Send(loader, "Enter\n");
+    if (!ReadUntil(loader.output, seen, "first-text")) state.SkipWithError("no first text");
+    const Clock::time_point first_text = Clock::now();
+    Send(loader, "Enter\n!snap " + grid.string() + "\n");
+    if (!ReadUntil(loader.output, seen, "last-text")) state.SkipWithError("no last text");
+    const Clock::time_point end = Clock::now();
+    if (!WaitForFile(grid)) state.SkipWithError("QEL did not come back to its grid");
+    const Clock::time_point back = Clock::now();
+    const double own = OwnStartMs(application);
+    own_start += own;
+    key_to_text += Milliseconds(first_text - key) - own;
+    end_to_grid += Milliseconds(back - end);
+    state.SetIterationTime(std::chrono::duration<double>(first_text - key + (back - end)).count());
+  }
+  Send(loader, "Esc\n");
+  End(loader);
+  fs::remove_all(root);
+  const double rounds = static_cast<double>(state.iterations());
+  state.counters["key_to_first_text_ms"] = key_to_text / rounds;
+  state.counters["end_to_grid_ms"] = end_to_grid / rounds;
+  state.counters["application_own_start_ms"] = own_start / rounds;
+}
+BENCHMARK(BM_LaunchOnTheTextScreen)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qel
