@@ -128,7 +128,11 @@ int RunLoader(const std::vector<std::string>& arguments, qel::StdConsole& consol
   if (quit_report.ok()) settings.quit_report = &quit_report;
   if (environment.display == qel::DisplayKind::kSdl) {
     std::string error;
-    settings.window = qel::OpenMachineWindow(environment.window_scale, error);
+    // A desktop that is still starting may refuse the first connection.
+    for (int attempt = 0; attempt < 3 && !settings.window; ++attempt) {
+      if (attempt > 0) usleep(300 * 1000);
+      settings.window = qel::OpenMachineWindow(environment.window_scale, error);
+    }
     if (!settings.window) {
       console.Err("qelrun: QEL_DISPLAY=sdl: no window: " + error +
                   " (for a run without a window: qelrun --headless)\n");
