@@ -25,7 +25,7 @@ record=$((492 + 409 * calc))
 expect_eq "$(bytes "$list" $((record + 208)) 1)" "01" "Calc's has_icon"
 expect_eq "$(bytes "$list" $((record + 209)) 200)" "$(bytes "$demo/a/system/icons/calc.icn" 0 200)" \
   "Calc's icon"
-expect_eq "$(ls "$demo/a/system/icons" | grep -c '\.icn$')" 16 "icon files to browse"
+expect_eq "$(ls "$demo/a/system/icons" | grep -c '\.icn$')" 17 "icon files to browse"
 # The DOS demo program is the one the build assembled, or, without nasm, a
 # stand-in script that says why it is not there.
 if [[ -f "$QEL_BIN/../demo/dos/DOSDEMO.COM" ]]; then
