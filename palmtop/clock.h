@@ -9,6 +9,7 @@ struct DateTime {
   int day = 1;    // 1..31
   int hour = 0;   // 0..23
   int minute = 0;
+  bool operator==(const DateTime&) const = default;
 };
 
 class Clock {

@@ -112,23 +112,91 @@ void PutRun(Framebuffer& frame, int x0, int x1, int y, Op op) {
   if (xs.low <= xs.high) FillSpan(&frame.bits[y * kStride], xs.low, xs.high, op);
 }
 
+// A whole screen byte under an operation: what Apply does with a full mask.
+template <Op kOp>
+inline void ApplyWhole(uint8_t& byte, unsigned bits) {
+  if constexpr (kOp == Op::kCopy) byte = static_cast<uint8_t>(bits);
+  if constexpr (kOp == Op::kOr) byte |= static_cast<uint8_t>(bits);
+  if constexpr (kOp == Op::kAndNot) byte &= static_cast<uint8_t>(~bits);
+  if constexpr (kOp == Op::kXor) byte ^= static_cast<uint8_t>(bits);
+}
+
 // One row of source bits (bit 7 of source[0] leftmost) put with its first
 // column at screen x, only over the screen columns [low, high], which lie
 // inside both the screen and the source's width. Each screen byte takes the
-// two source bytes that straddle it, shifted into place.
-void PutBits(uint8_t* row, int x, const uint8_t* source, int source_bytes, int low, int high,
-             Op op) {
+// two source bytes that straddle it, shifted into place; only the two edge
+// bytes need a mask and a look at where the source ends.
+template <Op kOp>
+void PutBitsAs(uint8_t* row, int x, const uint8_t* source, int source_bytes, int low, int high) {
   const int shift = x & 7;             // x = 8 * origin + shift, also for negative x
   const int origin = (x - shift) / 8;  // the screen byte of source column 0
   const auto at = [&](int i) -> unsigned { return i >= 0 && i < source_bytes ? source[i] : 0u; };
-  const int first = low >> 3, last = high >> 3;
-  for (int b = first; b <= last; ++b) {
+  const auto bits_of = [&](int b) -> unsigned {
     const int i = b - origin;
-    const unsigned bits = shift == 0 ? at(i) : (at(i - 1) << (8 - shift)) | (at(i) >> shift);
-    uint8_t mask = 0xFF;
-    if (b == first) mask &= MaskFrom(low);
-    if (b == last) mask &= MaskTo(high);
-    Apply(row[b], static_cast<uint8_t>(bits), mask, op);
+    return shift == 0 ? at(i) : (at(i - 1) << (8 - shift)) | (at(i) >> shift);
+  };
+  const int first = low >> 3, last = high >> 3;
+  if (first == last) {
+    Apply(row[first], static_cast<uint8_t>(bits_of(first)), MaskFrom(low) & MaskTo(high), kOp);
+    return;
+  }
+  Apply(row[first], static_cast<uint8_t>(bits_of(first)), MaskFrom(low), kOp);
+  // Between the edges both source bytes exist: low >= x puts `first` at or
+  // after the source's first byte, high < x + width keeps `last` at most one
+  // byte past its end.
+  const uint8_t* from = source + (first + 1 - origin);
+  if (shift == 0) {
+    for (int b = first + 1; b < last; ++b) ApplyWhole<kOp>(row[b], *from++);
+  } else {
+    unsigned previous = from[-1];
+    for (int b = first + 1; b < last; ++b) {
+      const unsigned current = *from++;
+      ApplyWhole<kOp>(row[b], (previous << (8 - shift)) | (current >> shift));
+      previous = current;
+    }
+  }
+  Apply(row[last], static_cast<uint8_t>(bits_of(last)), MaskTo(high), kOp);
+}
+
+void PutBits(uint8_t* row, int x, const uint8_t* source, int source_bytes, int low, int high,
+             Op op) {
+  switch (op) {
+    case Op::kCopy:
+      return PutBitsAs<Op::kCopy>(row, x, source, source_bytes, low, high);
+    case Op::kOr:
+      return PutBitsAs<Op::kOr>(row, x, source, source_bytes, low, high);
+    case Op::kAndNot:
+      return PutBitsAs<Op::kAndNot>(row, x, source, source_bytes, low, high);
+    case Op::kXor:
+      return PutBitsAs<Op::kXor>(row, x, source, source_bytes, low, high);
+    case Op::kNone:
+      return;
+  }
+}
+
+// One column of rows [y0, y1] at x, clipped to the screen.
+template <Op kOp>
+void PutColumnAs(uint8_t* byte, uint8_t mask, int rows) {
+  for (int i = 0; i < rows; ++i, byte += kStride) ApplyWhole<kOp>(*byte, mask);
+}
+
+void PutColumn(Framebuffer& frame, int x, int y0, int y1, Op op) {
+  if (x < 0 || x >= Framebuffer::kWidth) return;
+  const Span ys = Clip(y0, y1, Framebuffer::kHeight);
+  const int rows = ys.high - ys.low + 1;
+  if (rows <= 0) return;
+  const uint8_t mask = static_cast<uint8_t>(0x80 >> (x & 7));
+  uint8_t* byte = &frame.bits[ys.low * kStride + (x >> 3)];
+  switch (op) {
+    case Op::kCopy:
+    case Op::kOr:
+      return PutColumnAs<Op::kOr>(byte, mask, rows);
+    case Op::kAndNot:
+      return PutColumnAs<Op::kAndNot>(byte, mask, rows);
+    case Op::kXor:
+      return PutColumnAs<Op::kXor>(byte, mask, rows);
+    case Op::kNone:
+      return;
   }
 }
 
@@ -175,10 +243,9 @@ void Graphics::Rectangle(int x0, int y0, int x1, int y1) {
   // Each pixel once, so the corners survive exclusive or.
   PutRun(frame_, x0, x1, y0, op);
   if (y1 != y0) PutRun(frame_, x0, x1, y1, op);
-  for (int y = std::max(y0 + 1, 0); y < std::min(y1, Framebuffer::kHeight); ++y) {
-    PutPixel(frame_, x0, y, op);
-    if (x1 != x0) PutPixel(frame_, x1, y, op);
-  }
+  if (y1 - y0 < 2) return;
+  PutColumn(frame_, x0, y0 + 1, y1 - 1, op);
+  if (x1 != x0) PutColumn(frame_, x1, y0 + 1, y1 - 1, op);
 }
 
 void Graphics::FillRectangle(int x0, int y0, int x1, int y1) {
@@ -237,18 +304,23 @@ void Graphics::Text(int x, int y, std::string_view text) {
   for (int row = 0; row < height; ++row) {
     const int screen_y = y + row;
     if (screen_y < 0 || screen_y >= Framebuffer::kHeight) continue;
-    bits.fill(0);
-    int column = 0;
-    for (const char c : text) {
-      const auto code = static_cast<uint8_t>(c);
-      const unsigned glyph = (small ? kGlyphs8x8[code][row] : kGlyphs10x11[code][row]) & cell_mask;
-      // Columns column .. column + width - 1; glyph bit 15 is the leftmost.
-      const unsigned placed = (glyph << 8) >> (column & 7);  // 24 bits, from byte column / 8
-      const int byte = column >> 3;
-      bits[byte] |= static_cast<uint8_t>(placed >> 16);
-      bits[byte + 1] |= static_cast<uint8_t>(placed >> 8);
-      bits[byte + 2] |= static_cast<uint8_t>(placed);
-      column += width;
+    if (small) {  // whole bytes side by side
+      for (size_t i = 0; i < text.size(); ++i) {
+        bits[i] = static_cast<uint8_t>(kGlyphs8x8[static_cast<uint8_t>(text[i])][row] >> 8);
+      }
+    } else {
+      std::fill_n(bits.begin(), row_bytes + 2, 0);
+      int column = 0;
+      for (const char c : text) {
+        const unsigned glyph = kGlyphs10x11[static_cast<uint8_t>(c)][row] & cell_mask;
+        // Columns column .. column + 9; glyph bit 15 is the leftmost.
+        const unsigned placed = (glyph << 8) >> (column & 7);  // 24 bits, from byte column / 8
+        const int byte = column >> 3;
+        bits[byte] |= static_cast<uint8_t>(placed >> 16);
+        bits[byte + 1] |= static_cast<uint8_t>(placed >> 8);
+        bits[byte + 2] |= static_cast<uint8_t>(placed);
+        column += width;
+      }
     }
     if (paper) {
       for (int i = 0; i < row_bytes; ++i) bits[i] = static_cast<uint8_t>(~bits[i]);

@@ -1,6 +1,8 @@
 #include "toolkit/toolkit.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include "toolkit/hotkey_text.h"
@@ -9,6 +11,7 @@ namespace qel {
 namespace {
 
 constexpr int kTitleBarBottom = 9;
+static_assert(Toolkit::kTitleBandRows == kTitleBarBottom + 1);
 constexpr int kTitleTextY = 1;
 constexpr int kClockRightEdge = 637;
 constexpr int kLabelBarBottom = 199;
@@ -68,6 +71,14 @@ void Toolkit::Bell() {
 }
 
 void Toolkit::DrawTitleBar(std::string_view title) {
+  // The band is the same pixels for the same texts, whatever was beneath:
+  // a key that changes neither the texts nor the band costs no drawing.
+  const DateTime now = machine_.clock.Now();
+  std::span<uint8_t> band(gfx_.frame().bits.data(), title_band_.rows.size());
+  if (title_band_.drawn && title_band_.title == title && title_band_.clock == now &&
+      std::equal(band.begin(), band.end(), title_band_.rows.begin())) {
+    return;
+  }
   KeepDrawingState keep(gfx_);
   gfx_.SetColor(1);
   gfx_.SetRule(Rule::kReplace);
@@ -76,8 +87,12 @@ void Toolkit::DrawTitleBar(std::string_view title) {
   gfx_.SetRule(Rule::kGlyph);
   gfx_.SetFont(kFont8x8);
   gfx_.Text(0, kTitleTextY, title);
-  const std::string clock = FormatClock(machine_.clock.Now());
+  const std::string clock = FormatClock(now);
   gfx_.Text(kClockRightEdge + 1 - 8 * static_cast<int>(clock.size()), kTitleTextY, clock);
+  title_band_.title = title;
+  title_band_.clock = now;
+  std::copy(band.begin(), band.end(), title_band_.rows.begin());
+  title_band_.drawn = true;
 }
 
 void Toolkit::ShowLabels(const LabelSet& labels) {

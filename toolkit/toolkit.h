@@ -38,8 +38,10 @@ class Toolkit {
   void Bell();
 
   // The black title band with the title from x 0 and the date and time
-  // right-aligned to x 637.
+  // right-aligned to x 637. Every key redraws it; when the band on screen is
+  // still the one it would draw, it is left as it is.
   void DrawTitleBar(std::string_view title);
+  static constexpr int kTitleBandRows = 10;
   void ShowLabels(const LabelSet& labels);
   const LabelSet& labels() const { return labels_; }
 
@@ -47,6 +49,15 @@ class Toolkit {
   Machine& machine_;
   Graphics gfx_;
   LabelSet labels_{};
+
+  // The title band as last drawn: its texts and its pixels.
+  struct TitleBand {
+    std::string title;
+    DateTime clock;
+    std::array<uint8_t, kTitleBandRows * Framebuffer::kStrideBytes> rows{};
+    bool drawn = false;
+  };
+  TitleBand title_band_;
 };
 
 // The function-key row follows the view on top: a dialog or a mode shows its

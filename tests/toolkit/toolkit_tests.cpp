@@ -112,6 +112,36 @@ TEST(ToolkitTest, TitleBarIsABlackBandWithTitleAndClockToX637) {
   EXPECT_FALSE(AllBlack(frame, 630, 1, 637, 8));  // the "m" is in the last cell
 }
 
+// Each key redraws the band; whatever happened to it in between, it ends as
+// the band of its texts: covered, changed title, or a minute later.
+TEST(ToolkitTest, TitleBarRedrawnAfterAKeyShowsItsTextsWhateverCoveredIt) {
+  FakeMachine fake;
+  Toolkit toolkit(fake.machine);
+  toolkit.DrawTitleBar("QEL");
+  const Framebuffer first = fake.screen.frame;
+  Graphics& gfx = toolkit.gfx();
+
+  gfx.SetColor(0);
+  gfx.FillRectangle(100, 2, 101, 2);  // two pixels of the band painted over
+  toolkit.DrawTitleBar("QEL");
+  EXPECT_EQ(fake.screen.frame, first);
+
+  fake.screen.frame.Clear();  // the whole screen gone, as a full-screen picture does
+  toolkit.DrawTitleBar("QEL");
+  EXPECT_EQ(fake.screen.frame, first);
+
+  toolkit.DrawTitleBar("QEL!");
+  EXPECT_NE(fake.screen.frame, first);
+  toolkit.DrawTitleBar("QEL");
+  EXPECT_EQ(fake.screen.frame, first);
+
+  fake.clock.now.minute = 31;
+  toolkit.DrawTitleBar("QEL");
+  EXPECT_NE(fake.screen.frame, first);
+  EXPECT_FALSE(RegionEquals(fake.screen.frame, first, 430, 1, 637, 8));  // the clock moved on
+  EXPECT_TRUE(RegionEquals(fake.screen.frame, first, 0, 0, 429, 9));
+}
+
 TEST(ToolkitTest, LabelBarBoxesHaveTheirFixedPlaces) {
   FakeMachine fake;
   Toolkit toolkit(fake.machine);
