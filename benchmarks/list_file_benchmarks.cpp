@@ -1,5 +1,6 @@
 // Every change rewrites the whole list file and the editor and delete reload
-// it whole: a full list of 120 records must stay cheap to write and read.
+// it whole: a full list of 120 records must stay cheap to write and read, and
+// the cost must grow no faster than the count.
 
 #include <benchmark/benchmark.h>
 
@@ -13,23 +14,24 @@ namespace {
 
 constexpr const char* kPath = "c:\\applst.dat";
 
-void BM_SaveFullList(benchmark::State& state) {
+void BM_SaveList(benchmark::State& state) {
   testing::FakeMachine m;
   Toolkit toolkit{m.machine};
   AppList list;
   InitAppList(m.memory, list);
-  for (int i = 0; i < list_header::kMaxCount; ++i) testing::AddApp(list, m.memory, "&Editor");
+  for (int i = 0; i < state.range(0); ++i) testing::AddApp(list, m.memory, "&Editor");
   for (auto _ : state) benchmark::DoNotOptimize(SaveAppList(toolkit, kPath, list));
+  state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_SaveFullList);
+BENCHMARK(BM_SaveList)->Arg(15)->Arg(30)->Arg(60)->Arg(120)->Complexity(benchmark::oN);
 
-void BM_LoadFullList(benchmark::State& state) {
+void BM_LoadList(benchmark::State& state) {
   testing::FakeMachine m;
   Toolkit toolkit{m.machine};
   {
     AppList full;
     InitAppList(m.memory, full);
-    for (int i = 0; i < list_header::kMaxCount; ++i) testing::AddApp(full, m.memory, "&Editor");
+    for (int i = 0; i < state.range(0); ++i) testing::AddApp(full, m.memory, "&Editor");
     SaveAppList(toolkit, kPath, full);
     FreeAppRecords(full);
   }
@@ -39,8 +41,9 @@ void BM_LoadFullList(benchmark::State& state) {
     FreeAppRecords(list);
     benchmark::DoNotOptimize(LoadAppList(toolkit, kPath, list));
   }
+  state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_LoadFullList);
+BENCHMARK(BM_LoadList)->Arg(15)->Arg(30)->Arg(60)->Arg(120)->Complexity(benchmark::oN);
 
 void BM_RebuildLetterTable(benchmark::State& state) {
   testing::FakeMachine m;

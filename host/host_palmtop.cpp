@@ -53,9 +53,13 @@ PalmtopState HostPalmtop::Read() const {
 
 void HostPalmtop::Change(const std::function<void(PalmtopState&)>& change) {
   KeyValueFile file = KeyValueFile::Load(files_, state_path_);
+  const std::vector<std::string> before = file.lines();
   PalmtopState state = ReadPalmtopState(file);
   change(state);
   PutPalmtopState(state, file);
+  // Most calls at a start or a quit set what is already there; writing the
+  // same lines again would cost a synced replacement each time.
+  if (file.lines() == before) return;
   file.Save(files_, state_path_);
 }
 

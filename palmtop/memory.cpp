@@ -1,5 +1,6 @@
 #include "palmtop/memory.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace qel {
@@ -37,6 +38,7 @@ std::optional<HeapBlock> Memory::Allocate(size_t size) {
   const uint32_t cost = CostOf(size);
   if (size > limit_bytes_ || cost > limit_bytes_ - used_bytes_) return std::nullopt;
   used_bytes_ += cost;
+  peak_bytes_ = std::max(peak_bytes_, used_bytes_);
   return HeapBlock(this, size, cost);
 }
 

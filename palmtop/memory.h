@@ -51,6 +51,8 @@ class Memory {
   // Bytes still free, less the 8 bytes DOS keeps at the end of the heap.
   uint32_t FreeBytes() const;
   uint32_t UsedBytes() const { return used_bytes_; }
+  // The most that was ever in use at once.
+  uint32_t PeakBytes() const { return peak_bytes_; }
   uint32_t LimitBytes() const { return limit_bytes_; }
 
   // A block costs its size rounded up to whole 16-byte paragraphs.
@@ -60,6 +62,7 @@ class Memory {
   friend class HeapBlock;
   uint32_t limit_bytes_;
   uint32_t used_bytes_ = 0;
+  uint32_t peak_bytes_ = 0;
 };
 
 }  // namespace qel

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -87,6 +88,27 @@ TEST_F(HostPalmtopTest, GraphicsCloseReturnsToTheColourTextMode) {
   palmtop.GraphicsClosed();
   EXPECT_NE(Ini().find("text_mode=03\n"), std::string::npos);
   EXPECT_EQ(Log(), (std::vector<std::string>{"text_mode", "graphics_close"}));
+}
+
+TEST_F(HostPalmtopTest, AServiceThatChangesNothingLeavesTheFileAlone) {
+  const auto inode = [&] {
+    struct stat info {};
+    EXPECT_EQ(stat((tmp / "palmtop.ini").c_str(), &info), 0);
+    return info.st_ino;
+  };
+  palmtop.SetSerialPort(false);  // the first call writes the whole state
+  const std::string written = Ini();
+  const ino_t first = inode();
+  palmtop.SetSerialPort(false);
+  palmtop.ChangeDisplayBits(display_bit::kInverse, 0);
+  palmtop.SetZoom(palmtop.GetZoom());
+  EXPECT_EQ(inode(), first) << "the file was replaced";
+  EXPECT_EQ(Ini(), written);
+  EXPECT_EQ(Log().size(), 5u);  // every call is still logged
+  palmtop.SetSerialPort(true);
+  EXPECT_NE(inode(), first);
+  const std::vector<std::string> ini = Lines(Ini());
+  EXPECT_NE(std::find(ini.begin(), ini.end(), "serial_port=1"), ini.end());
 }
 
 TEST_F(HostPalmtopTest, StateOutlivesTheObjectAsTheHardwareDoes) {

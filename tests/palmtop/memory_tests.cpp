@@ -21,6 +21,18 @@ TEST(MemoryTest, BlocksCostWholeParagraphsAndComeBack) {
   EXPECT_EQ(memory.FreeBytes(), 992u) << "DOS keeps 8 bytes at the heap's end";
 }
 
+TEST(MemoryTest, PeakIsTheMostInUseAtOnce) {
+  Memory memory(1000);
+  {
+    std::optional<HeapBlock> a = memory.Allocate(100);
+    std::optional<HeapBlock> b = memory.Allocate(200);
+  }
+  std::optional<HeapBlock> c = memory.Allocate(50);
+  EXPECT_EQ(memory.PeakBytes(), 112u + 208u);
+  EXPECT_FALSE(memory.Allocate(950));  // a refused block is never in use
+  EXPECT_EQ(memory.PeakBytes(), 112u + 208u);
+}
+
 TEST(MemoryTest, MovedBlockIsReturnedOnce) {
   Memory memory(100);
   std::optional<HeapBlock> first = memory.Allocate(40);
