@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "palmtop/screen_layout.h"
+
 namespace qel {
 
 struct Framebuffer {
@@ -39,6 +41,13 @@ class Screen {
   // Back to text mode: the graphics screen is gone.
   virtual void CloseGraphics() = 0;
   virtual bool InGraphics() const = 0;
+
+  // What is where on the screen, for a pointer: the core writes it as it
+  // draws into Frame(), a front end with a pointer reads it.
+  ScreenLayout& Layout() { return layout_; }
+
+ private:
+  ScreenLayout layout_;
 };
 
 }  // namespace qel

@@ -57,6 +57,14 @@ bool MoveOnGrid(ShellSettings& settings, int count, GridMove move) {
   return false;
 }
 
+KeySequence KeysToSelect(int from, int to) {
+  const int distance = to - from;
+  const bool forward = distance >= 0;
+  const int steps = forward ? distance : -distance;
+  return Repeat(forward ? key::kDown : key::kUp, steps / kGridColumns,
+                Repeat(forward ? key::kRight : key::kLeft, steps % kGridColumns));
+}
+
 bool ScrollToSelection(ShellSettings& settings) {
   const int16_t before = settings.first_visible;
   while (settings.selection >= settings.first_visible + kGridCellsPerPage) {

@@ -4,6 +4,7 @@
 // page. Kept apart from the key loop so that the rules read as one table and
 // can be checked without a screen.
 
+#include "palmtop/screen_layout.h"
 #include "setup/settings_file.h"
 
 namespace qel {
@@ -25,6 +26,10 @@ bool MoveOnGrid(ShellSettings& settings, int count, GridMove move);
 // away (a launch by letter that came back) is shown at once rather than one
 // row per key. True when `first_visible` changed.
 bool ScrollToSelection(ShellSettings& settings);
+// The arrow keys that move the selection from `from` to `to` on one page:
+// whole rows with Up or Down, then single steps with Left or Right, so that
+// every step stays between the two and the page never scrolls.
+KeySequence KeysToSelect(int from, int to);
 
 // Brings `selection` and `first_visible` into range for a list of `count`
 // applications before the grid is drawn: a selection outside the list (or

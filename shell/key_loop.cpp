@@ -30,6 +30,7 @@ constexpr HotkeyRow kHotkeyRows[kGridRows] = {
 // The frame is shown only while the loop waits for the key,
 // and the title bar's clock shows the time of the last key press.
 KeyCode ReadMainKey(Launcher& launcher) {
+  PublishMainLayout(launcher);
   ToggleSelection(launcher);
   const KeyCode code = launcher.toolkit.ReadKey();
   launcher.toolkit.DrawTitleBar(kTitleText);

@@ -27,6 +27,7 @@ constexpr int kNameLine1Dy = 35;
 constexpr int kNameLine2Dy = 46;
 constexpr int kSmallNameShift_px = 5;  // the narrower font is moved right to sit centred
 constexpr int kNameChars = 7;          // visible characters on the first line
+constexpr int kTitleBandBottom = 9;    // the title bar's last row: a click there is the menu key
 
 struct CellOrigin {
   int x0;
@@ -43,6 +44,29 @@ CellOrigin OriginOf(const Launcher& launcher, int index) {
   return {kGridLeft + kCellWidth_px * (offset % kGridColumns),
           kGridTop + kCellHeight_px * (offset / kGridColumns)};
 }
+
+}  // namespace
+
+void PublishMainLayout(Launcher& launcher) {
+  LayoutLayer layer;
+  layer.targets.push_back({0, 0, Framebuffer::kWidth - 1, kTitleBandBottom, {key::kMenu}, {}});
+  const int first = launcher.settings.first_visible;
+  const int selection = launcher.settings.selection;
+  for (int index = first; index < first + kGridCellsPerPage && index < launcher.list.count;
+       ++index) {
+    const CellOrigin cell = OriginOf(launcher, index);
+    const KeySequence keys = KeysToSelect(selection, index);
+    KeySequence launch = keys;
+    launch.push_back(key::kEnter);
+    layer.targets.push_back({cell.x0, cell.y0, cell.x0 + kCellWidth_px - 1,
+                             cell.y0 + kCellHeight_px - 1, keys, launch});
+  }
+  layer.wheel_up = {key::kPgUp};
+  layer.wheel_down = {key::kPgDn};
+  launcher.toolkit.machine().screen.Layout().SetLayer(0, std::move(layer));
+}
+
+namespace {
 
 // The name in two lines: the first holds seven visible characters (eight
 // bytes when a hotkey mark is among them), the second whatever follows.

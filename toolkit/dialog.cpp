@@ -93,6 +93,7 @@ void Dialog::SetFocus(int index) {
   EnterFocus(index);
   if (before != index) Redraw(before);
   Redraw(index);
+  PublishLayout();
 }
 
 void Dialog::EnterFocus(int index) {
@@ -107,6 +108,26 @@ void Dialog::Open(int x, int y, int width_px, int height_px, std::string_view ti
   clean_ = toolkit_.gfx().frame();
   EnterFocus(focus_);
   DrawAll();
+  PublishLayout();
+}
+
+// Tab as often as it takes to bring the focus to a control, then Space for
+// a check box (it toggles) or a radio button (it is chosen).
+void Dialog::PublishLayout() {
+  if (!IsOpen()) return;
+  LayoutLayer layer;
+  for (int index = 0; index < static_cast<int>(controls_.size()); ++index) {
+    if (!TakesFocus(index)) continue;
+    int tabs = 0;
+    for (int at = focus_; at != index && tabs <= static_cast<int>(controls_.size()); ++tabs) {
+      at = NextFocusable(at, 1);
+    }
+    const ScreenBox box = ControlBox(At(index), client_x(), client_y());
+    KeySequence keys = Repeat(key::kTab, tabs);
+    if (!IsEdit(index)) keys.push_back(key::kSpace);
+    layer.targets.push_back({box.x0, box.y0, box.x1, box.y1, keys, {}});
+  }
+  toolkit_.machine().screen.Layout().SetLayer(window_->layer(), std::move(layer));
 }
 
 void Dialog::Close() {

@@ -128,6 +128,7 @@ class Dialog {
   void Redraw(int index);  // in place, over the clean window beneath
   void Draw(int index);
   void DrawAll();
+  void PublishLayout();
 
   Toolkit& toolkit_;
   std::span<const ControlTemplate> controls_;

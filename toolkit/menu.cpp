@@ -14,17 +14,20 @@ namespace {
 // screen it covered, so closing it puts that screen back.
 class MenuRun {
  public:
-  MenuRun(Toolkit& toolkit, MenuRecord& root, int x, int y) : toolkit_(toolkit) {
+  MenuRun(Toolkit& toolkit, MenuRecord& root, int x, int y)
+      : toolkit_(toolkit), layer_(toolkit.machine().screen.Layout().Push()) {
     Show(root, x, y);
   }
   ~MenuRun() {
     while (!shown_.empty()) Hide();
+    toolkit_.machine().screen.Layout().Pop();
   }
   MenuRun(const MenuRun&) = delete;
   MenuRun& operator=(const MenuRun&) = delete;
 
   int Run() {
     for (;;) {
+      PublishLayout();
       if (const std::optional<int> result = HandleKey(toolkit_.ReadKey())) return *result;
     }
   }
@@ -203,7 +206,39 @@ class MenuRun {
     return Top().horizontal ? HandleBarKey(key) : HandlePullDownKey(key);
   }
 
+  // Every shown menu's entries take clicks: Esc closes the menus above it,
+  // Right (a bar) or Down (a pull-down) steps to the entry as the keys step,
+  // and Enter chooses it. A click beside every menu closes them all.
+  void PublishLayout() {
+    LayoutLayer layer;
+    const int levels = static_cast<int>(shown_.size());
+    for (int level = 0; level < levels; ++level) {
+      const ShownMenu& menu = shown_[static_cast<size_t>(level)];
+      const MenuRecord& record = RecordOf(menu);
+      const KeySequence close = Repeat(key::kEsc, levels - 1 - level);
+      for (size_t cell = 0; cell < menu.cells.size(); ++cell) {
+        const int entry = menu.first + static_cast<int>(cell);
+        if (!IsSelectable(record.items[entry])) continue;
+        MenuRecord probe = record;
+        int steps = 0;
+        while (probe.current != entry && steps < record.entry_count) {
+          Step(probe, 1);
+          ++steps;
+        }
+        KeySequence keys = close;
+        const KeySequence step =
+            Repeat(menu.horizontal ? key::kRight : key::kDown, steps, {key::kEnter});
+        keys.insert(keys.end(), step.begin(), step.end());
+        const ScreenBox& box = menu.cells[cell];
+        layer.targets.push_back({box.x0, box.y0, box.x1, box.y1, keys, {}});
+      }
+    }
+    layer.outside = Repeat(key::kEsc, levels);
+    toolkit_.machine().screen.Layout().SetLayer(layer_, std::move(layer));
+  }
+
   Toolkit& toolkit_;
+  int layer_;
   std::vector<ShownMenu> shown_;
   bool dropped_ = false;  // on the bar, moving opens the entries' pull-downs
 };

@@ -121,6 +121,7 @@ class MessageBoxRun {
  private:
   void Layout(std::string_view title);
   void Draw();
+  void PublishLayout();
   void DrawButton(size_t index);
   void DrawField();
   void SetFocus(size_t index);
@@ -271,6 +272,24 @@ void MessageBoxRun::SetFocus(size_t index) {
   focus_ = index;
   DrawButton(old);
   DrawButton(focus_);
+  PublishLayout();
+}
+
+void MessageBoxRun::PublishLayout() {
+  if (!window_) return;
+  LayoutLayer layer;
+  const size_t count = buttons_.size();
+  for (size_t i = 0; i < count; ++i) {
+    const int x = window_->client_x() + buttons_[i].x, y = window_->client_y() + buttons_y_;
+    const int tabs = static_cast<int>((i + count - focus_) % count);
+    layer.targets.push_back({x,
+                             y,
+                             x + buttons_[i].width_px - 1,
+                             y + kButtonHeightPx - 1,
+                             Repeat(key::kTab, tabs, {key::kEnter}),
+                             {}});
+  }
+  toolkit_.machine().screen.Layout().SetLayer(window_->layer(), std::move(layer));
 }
 
 std::optional<int> MessageBoxRun::ButtonOfHotkey(char letter) const {
@@ -342,6 +361,7 @@ int MessageBoxRun::Run() {
     toolkit_.ShowLabels(labels);
   }
   Draw();
+  PublishLayout();
   std::optional<int> result;
   while (!result) result = HandleKey(toolkit_.ReadKey());
   window_->Close();

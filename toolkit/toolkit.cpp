@@ -97,6 +97,14 @@ void Toolkit::DrawTitleBar(std::string_view title) {
 
 void Toolkit::ShowLabels(const LabelSet& labels) {
   labels_ = labels;
+  std::array<ClickTarget, 10> targets;
+  for (int i = 0; i < static_cast<int>(labels.size()); ++i) {
+    if (labels[static_cast<size_t>(i)].empty()) continue;
+    targets[static_cast<size_t>(i)] = {
+        LabelBoxX(i),    kLabelBarTop,    LabelBoxX(i) + kLabelBoxWidth - 1,
+        kLabelBarBottom, {key::F(i + 1)}, {}};
+  }
+  machine_.screen.Layout().SetLabels(targets);
   KeepDrawingState keep(gfx_);
   gfx_.SetRule(Rule::kReplace);
   gfx_.SetColor(0);

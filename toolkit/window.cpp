@@ -45,6 +45,7 @@ Window::Window(Toolkit& toolkit, int x0, int y0, int x1, int y1, std::string_vie
   const int border = std::max(style.border_px, 0);
   client_x_ = x0 + border;
   client_y_ = y0 + std::max(border, kTitleBandPx);
+  layer_ = toolkit.machine().screen.Layout().Push();
   Draw(title, style);
 }
 
@@ -85,6 +86,7 @@ void Window::Draw(std::string_view title, const WindowStyle& style) {
 void Window::Close() {
   if (!open_) return;
   open_ = false;
+  toolkit_.machine().screen.Layout().Pop();
   RestoreArea(saved_, toolkit_.gfx().frame(), x0_, y0_, covered_x1_, covered_y1_);
 }
 

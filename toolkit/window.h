@@ -56,6 +56,9 @@ class Window {
   int client_y() const { return client_y_; }
   // Text at a client position in the current font, colour and rule.
   void Text(int x, int y, std::string_view text);
+  // Its layer of the screen's layout: while the window is open only its
+  // targets take clicks (besides the function-key row).
+  int layer() const { return layer_; }
 
  private:
   void Draw(std::string_view title, const WindowStyle& style);
@@ -67,6 +70,7 @@ class Window {
   int covered_x1_, covered_y1_;  // the right and bottom edge with the shadow
   int client_x_ = 0;
   int client_y_ = 0;
+  int layer_ = 0;
 };
 
 }  // namespace qel

@@ -19,7 +19,7 @@ for file in share/qel/palmtop/c/_dat/applst.dat share/qel/palmtop/d/_sys/topcard
   share/qel/palmtop/a/system/icons/calc.icn share/qel/tour.keys \
   share/applications/qel.desktop share/icons/hicolor/96x96/apps/qel.png \
   share/man/man1/qelrun.1.gz share/man/man1/qelcnv.1.gz share/man/man1/qelcmd.1.gz \
-  share/man/man1/qel-demo.1.gz; do
+  share/man/man1/qel-demo.1.gz share/man/man1/qelicon.1.gz share/man/man1/qellist.1.gz; do
   [[ -s "$prefix/$file" ]] || fail "$file is missing"
 done
 [[ -x "$prefix/share/qel/palmtop/d/dos/command.com" ]] || fail "command.com is not executable"

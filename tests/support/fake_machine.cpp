@@ -392,8 +392,28 @@ void KeyQueue::Type(std::string_view text) {
   for (char c : text) keys.push_back(key::OfChar(c));
 }
 
+void KeyQueue::Click(int x, int y, bool second) {
+  keys.push_back(kPointerStep);
+  pointers_.push_back({x, y, second, 0});
+}
+
+void KeyQueue::Wheel(int notches) {
+  keys.push_back(kPointerStep);
+  pointers_.push_back({0, 0, false, notches});
+}
+
 KeyCode KeyQueue::ReadKey() {
   ++reads;
+  while (!keys.empty() && keys.front() == kPointerStep) {
+    keys.pop_front();
+    const Pointer pointer = pointers_.front();
+    pointers_.pop_front();
+    const ScreenLayout& layout = screen->Layout();
+    const KeySequence got = pointer.notches != 0
+                                ? layout.Wheel(pointer.notches)
+                                : layout.Click(pointer.x, pointer.y, pointer.second);
+    keys.insert(keys.begin(), got.begin(), got.end());
+  }
   if (keys.empty()) {
     ++reads_after_end;
     return key::kEsc;

@@ -148,10 +148,18 @@ class FakeScreen : public Screen {
 };
 
 // Keys handed out in order; when the queue runs dry every read gives Esc, as
-// the host's key script does at its end.
+// the host's key script does at its end. A click or a turn of the wheel,
+// queued among the keys, becomes when it is reached the keys that `screen`'s
+// layout gives for it, as the window's keyboard does.
 class KeyQueue : public Keyboard {
  public:
   void Push(KeyCode code) { keys.push_back(code); }
+  void Click(int x, int y, bool second = false);
+  void DoubleClick(int x, int y) {
+    Click(x, y);
+    Click(x, y, true);
+  }
+  void Wheel(int notches);
   void Push(std::initializer_list<KeyCode> codes) { keys.insert(keys.end(), codes); }
   void Type(std::string_view text);  // each character as its key
   KeyCode ReadKey() override;
@@ -159,6 +167,16 @@ class KeyQueue : public Keyboard {
   std::deque<KeyCode> keys;
   int reads = 0;
   int reads_after_end = 0;
+  Screen* screen = nullptr;
+
+ private:
+  struct Pointer {
+    int x, y;
+    bool second;
+    int notches;  // a turn of the wheel when not 0
+  };
+  static constexpr KeyCode kPointerStep = 0xFFFF;  // stands in `keys` for the next pointer
+  std::deque<Pointer> pointers_;
 };
 
 class FixedClock : public Clock {
@@ -178,6 +196,10 @@ class StringConsole : public Console {
 };
 
 struct FakeMachine {
+  FakeMachine() { keys.screen = &screen; }
+  FakeMachine(const FakeMachine&) = delete;
+  FakeMachine& operator=(const FakeMachine&) = delete;
+
   FakeDos dos;
   FakePalmtop palmtop;
   FakeScreen screen;
