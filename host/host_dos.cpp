@@ -105,7 +105,11 @@ int HostDos::Open(std::string_view path, OpenMode mode) {
   const std::optional<HostEntry> entry = FindExisting(path);
   if (!entry || !IsRegularFile(entry->host_path)) return -1;
   const RootFiles& files = folders_.files();
-  if (mode == OpenMode::kRead) return Adopt(files.OpenForReading(entry->host_path));
+  if (mode == OpenMode::kRead) {
+    const int fd = Adopt(files.OpenForReading(entry->host_path));
+    if (fd >= 0) read_ahead_[fd] = ReadAhead{};
+    return fd;
+  }
   return Adopt(files.OpenForWriting(entry->host_path, mode == OpenMode::kReadWrite));
 }
 
@@ -124,15 +128,55 @@ int HostDos::Create(std::string_view path) {
   return fd;
 }
 
-int HostDos::Read(int handle, std::span<uint8_t> buffer) {
-  if (handles_.count(handle) == 0) return -1;
+namespace {
+
+// Reads until `buffer` is full or the file ends: the bytes read, or -1.
+ssize_t ReadFully(int fd, std::span<uint8_t> buffer) {
   size_t total = 0;
   while (total < buffer.size()) {
-    const ssize_t got = read(handle, buffer.data() + total, buffer.size() - total);
+    const ssize_t got = read(fd, buffer.data() + total, buffer.size() - total);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return -1;
     if (got == 0) break;
     total += static_cast<size_t>(got);
+  }
+  return static_cast<ssize_t>(total);
+}
+
+constexpr size_t kReadAheadBytes = 64 * 1024;
+
+}  // namespace
+
+int HostDos::Read(int handle, std::span<uint8_t> buffer) {
+  if (handles_.count(handle) == 0) return -1;
+  const auto ahead = read_ahead_.find(handle);
+  if (ahead == read_ahead_.end()) {
+    const ssize_t got = ReadFully(handle, buffer);
+    return static_cast<int>(got);
+  }
+  ReadAhead& pending = ahead->second;
+  size_t total = 0;
+  while (total < buffer.size()) {
+    if (pending.next == pending.bytes.size()) {
+      const size_t wanted = buffer.size() - total;
+      if (wanted >= kReadAheadBytes) {
+        // Large reads go straight into the caller's buffer.
+        const ssize_t got = ReadFully(handle, buffer.subspan(total));
+        if (got < 0) return total > 0 ? static_cast<int>(total) : -1;
+        return static_cast<int>(total + static_cast<size_t>(got));
+      }
+      pending.bytes.resize(kReadAheadBytes);
+      const ssize_t got = ReadFully(handle, pending.bytes);
+      pending.bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
+      pending.next = 0;
+      if (got < 0) return total > 0 ? static_cast<int>(total) : -1;
+      if (got == 0) break;
+    }
+    const size_t take = std::min(buffer.size() - total, pending.bytes.size() - pending.next);
+    std::copy_n(pending.bytes.begin() + static_cast<std::ptrdiff_t>(pending.next), take,
+                buffer.begin() + static_cast<std::ptrdiff_t>(total));
+    pending.next += take;
+    total += take;
   }
   return static_cast<int>(total);
 }
@@ -151,6 +195,7 @@ int HostDos::Write(int handle, std::span<const uint8_t> data) {
 
 bool HostDos::Close(int handle) {
   if (handles_.erase(handle) == 0) return false;
+  read_ahead_.erase(handle);
   const auto replacement = replacements_.find(handle);
   if (replacement == replacements_.end()) return close(handle) == 0;
   const bool replaced = folders_.files().FinishReplacing(replacement->second);

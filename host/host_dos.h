@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "host/drive_folders.h"
 #include "palmtop/dos.h"
@@ -65,6 +66,14 @@ class HostDos : public Dos {
   // Files created over an existing one: written beside it, moved into place
   // at the close.
   std::map<int, RootFiles::Replacement> replacements_;
+  // Read-only handles read the file ahead in large pieces: a list read record
+  // by record would otherwise cost one system call per record. Handles that
+  // also write are left unbuffered, so their file position stays the host's.
+  struct ReadAhead {
+    std::vector<uint8_t> bytes;
+    size_t next = 0;
+  };
+  std::map<int, ReadAhead> read_ahead_;
   bool critical_errors_fail_ = false;
 };
 

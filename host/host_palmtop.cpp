@@ -1,5 +1,7 @@
 #include "host/host_palmtop.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 namespace qel {
@@ -47,20 +49,42 @@ PalmtopState HostPalmtop::ReadState(const std::string& root) {
   return ReadPalmtopState(KeyValueFile::Load(files, files.root() + "/palmtop.ini"));
 }
 
+// Only a regular file has an identity worth keeping: anything else is read
+// through the root's rules at every call, which refuse it as they always did.
+std::optional<HostPalmtop::FileIdentity> HostPalmtop::IdentityOf(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino, info.st_size,
+                      int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+const KeyValueFile& HostPalmtop::Loaded() const {
+  // The identity is taken before the read: a change in between leaves the
+  // cache keyed by the older identity, so the next call reads again.
+  std::optional<FileIdentity> identity = IdentityOf(state_path_);
+  if (!identity || !parsed_ || parsed_->identity != identity) {
+    parsed_ = ParsedState{identity, KeyValueFile::Load(files_, state_path_)};
+  }
+  return parsed_->file;
+}
+
 PalmtopState HostPalmtop::Read() const {
-  return ReadPalmtopState(KeyValueFile::Load(files_, state_path_));
+  return ReadPalmtopState(Loaded());
 }
 
 void HostPalmtop::Change(const std::function<void(PalmtopState&)>& change) {
-  KeyValueFile file = KeyValueFile::Load(files_, state_path_);
-  const std::vector<std::string> before = file.lines();
+  KeyValueFile file = Loaded();
   PalmtopState state = ReadPalmtopState(file);
   change(state);
   PutPalmtopState(state, file);
   // Most calls at a start or a quit set what is already there; writing the
   // same lines again would cost a synced replacement each time.
-  if (file.lines() == before) return;
-  file.Save(files_, state_path_);
+  if (file.lines() == parsed_->file.lines()) return;
+  if (file.Save(files_, state_path_)) {
+    parsed_ = ParsedState{IdentityOf(state_path_), std::move(file)};
+  } else {
+    parsed_.reset();
+  }
 }
 
 uint32_t HostPalmtop::MemoryLimitBytes() const {

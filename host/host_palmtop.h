@@ -1,10 +1,15 @@
 #pragma once
 // The palmtop's BIOS services on the host: a simulated machine whose state
-// lives in "palmtop.ini" under the palmtop root. Every call reads the file,
-// every call that changes something writes it back, and every call adds one
-// line to the service log.
+// lives in "palmtop.ini" under the palmtop root. Every call sees the file as
+// it is now (parsed again only when its identity changed), every call that
+// changes something writes it back, and every call adds one line to the
+// service log.
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "host/palmtop_state.h"
@@ -46,11 +51,31 @@ class HostPalmtop : public PalmtopServices {
   static PalmtopState ReadState(const std::string& root);
 
  private:
+  // What tells one version of palmtop.ini from another without reading it:
+  // a writer that renames a new file into place changes the inode, one that
+  // writes in place changes the size or the modification time.
+  struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t modified_ns = 0;
+    bool operator==(const FileIdentity&) const = default;
+  };
+  struct ParsedState {
+    std::optional<FileIdentity> identity;  // none: read again at the next call
+    KeyValueFile file;
+  };
+
+  static std::optional<FileIdentity> IdentityOf(const std::string& path);
   PalmtopState Read() const;
+  // palmtop.ini as it is now; read again only when it changed since the last
+  // call, as a start makes dozens of calls and other programs may change it.
+  const KeyValueFile& Loaded() const;
   void Change(const std::function<void(PalmtopState&)>& change);
 
   RootFiles files_;
   std::string state_path_;
+  mutable std::optional<ParsedState> parsed_;
   ServiceLog log_;
 };
 

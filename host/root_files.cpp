@@ -73,7 +73,34 @@ RootFiles::RootFiles(const std::string& root) : root_(RealPath(root).value_or(ro
   while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
 }
 
+namespace {
+
+// A plain path below the (already resolved) root whose every name below the
+// root is no link resolves to itself: one failed readlink a name instead of
+// one for every name from "/" down. A link, an odd spelling or any error
+// falls back to the full resolution, so the answer is always realpath's.
+bool ResolvesToItselfBelow(const std::string& root, const std::string& path) {
+  if (root == "/" || path.size() <= root.size() + 1 || path.compare(0, root.size(), root) != 0 ||
+      path[root.size()] != '/' || path.back() == '/' || path.find('\0') != std::string::npos) {
+    return false;
+  }
+  size_t start = root.size() + 1;
+  char target[1];
+  while (start <= path.size()) {
+    const size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view name(path.data() + start, end - start);
+    if (name.empty() || name == "." || name == "..") return false;
+    const std::string prefix = path.substr(0, end);
+    if (readlink(prefix.c_str(), target, sizeof target) >= 0 || errno != EINVAL) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<std::string> RootFiles::Resolved(const std::string& host_path) const {
+  if (ResolvesToItselfBelow(root_, host_path)) return host_path;
   std::optional<std::string> real = RealPath(host_path);
   if (!real) return std::nullopt;
   if (root_ == "/" || *real == root_ || real->rfind(root_ + "/", 0) == 0) return real;

@@ -74,6 +74,26 @@ TEST_F(HostDosTest, MatchesNamesInEitherCaseAndPrefersTheExactOne) {
   EXPECT_EQ(dos.Open("c:\\Apps", OpenMode::kRead), -1);  // a directory is no file
 }
 
+// Read-only handles read ahead: pieces of any size, small or larger than
+// the read-ahead, must still come back in order and end at the file's end.
+TEST_F(HostDosTest, ReadsAFileInPiecesOfAnySizeInOrder) {
+  std::string text;
+  for (int i = 0; text.size() < 200'000; ++i) text += std::to_string(i) + ',';
+  tmp.Write("root/c/Big.Dat", text);
+  for (const size_t piece : {size_t{1}, size_t{409}, size_t{70'000}, size_t{300'000}}) {
+    SCOPED_TRACE(piece);
+    const int handle = dos.Open("c:\\big.dat", OpenMode::kRead);
+    ASSERT_GE(handle, 0);
+    std::string read;
+    std::vector<uint8_t> buffer(piece);
+    int got = 0;
+    while ((got = dos.Read(handle, buffer)) > 0) read.append(buffer.begin(), buffer.begin() + got);
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(read, text);
+    EXPECT_TRUE(dos.Close(handle));
+  }
+}
+
 TEST_F(HostDosTest, CreatesNewNamesAsGivenAndReusesExistingOnes) {
   EXPECT_TRUE(WriteFile("c:\\APPS\\NewFile.Dat", "new"));
   EXPECT_EQ(tmp.Read("root/c/Apps/NewFile.Dat"), "new");

@@ -163,6 +163,44 @@ TEST_F(HostPalmtopTest, ALineAddedByHandOverridesTheOneAbove) {
   EXPECT_EQ(Lines(Ini()).back(), "volume=0");
 }
 
+// The parsed file is kept between calls; whatever another program does to
+// palmtop.ini in between must still be seen at the next call.
+TEST_F(HostPalmtopTest, SeesTheFileChangedByAnotherProgramBetweenTwoCalls) {
+  struct Case {
+    const char* name;
+    std::function<void(const TempFolder&)> change;
+    bool graphics;
+  };
+  const Case cases[] = {
+      {"a new file renamed into place",
+       [](const TempFolder& t) {
+         t.Write("palmtop.new", "graphics=1\n");
+         std::filesystem::rename(t / "palmtop.new", t / "palmtop.ini");
+       },
+       true},
+      {"rewritten in place", [](const TempFolder& t) { t.Write("palmtop.ini", "graphics=1 \n"); },
+       true},
+      {"removed", [](const TempFolder& t) { std::filesystem::remove(t / "palmtop.ini"); }, true},
+      {"replaced by a link out of the root",
+       [this](const TempFolder& t) {
+         tmp.Write("elsewhere.ini", "graphics=0\n");
+         std::filesystem::remove(t / "palmtop.ini");
+         t.Link("palmtop.ini", tmp / "elsewhere.ini");
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    folder.Write("palmtop.ini", "graphics=0\n");
+    HostPalmtop machine(folder.path(), "");
+    EXPECT_FALSE(machine.GraphicsCheck());
+    EXPECT_FALSE(machine.GraphicsCheck());  // read from what was kept
+    c.change(folder);
+    EXPECT_EQ(machine.GraphicsCheck(), c.graphics);
+  }
+}
+
 TEST_F(HostPalmtopTest, ZoomOutsideTheBiosModesReadsAs64x18) {
   const std::pair<const char*, uint8_t> cases[] = {
       {"zoom=00", 0x00}, {"zoom=07", 0x07}, {"zoom=20", 0x20}, {"zoom=21", 0x21},
