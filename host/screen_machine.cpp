@@ -143,7 +143,7 @@ bool Machine::Prepare() {
   shared_ = SharedFrame::Create(error);
   if (shared_) {
     const PalmtopState state = HostPalmtop::ReadState(settings_.root);
-    geometry_ = GeometryOfZoom(state.zoom);
+    geometry_ = GeometryOfZoom(state.zoom, state.text_mode);
     display_bits_ = state.display_bits;
     terminal_ = PseudoTerminal::Open(geometry_.columns, geometry_.rows, error);
   }
@@ -162,7 +162,7 @@ bool Machine::Prepare() {
 
 void Machine::ReloadState() {
   const PalmtopState state = HostPalmtop::ReadState(settings_.root);
-  const TextGeometry geometry = GeometryOfZoom(state.zoom);
+  const TextGeometry geometry = GeometryOfZoom(state.zoom, state.text_mode);
   if (!(geometry == geometry_)) {
     geometry_ = geometry;
     text_->Resize(geometry.columns, geometry.rows);

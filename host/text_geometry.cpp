@@ -1,5 +1,7 @@
 #include "host/text_geometry.h"
 
+#include "host/palmtop_state.h"
+
 namespace qel {
 namespace {
 
@@ -41,6 +43,12 @@ TextGeometry GeometryOfZoom(uint8_t zoom) {
   }
   // A number the BIOS does not have reads back as 64 x 18 (see HostPalmtop).
   return k64x18;
+}
+
+TextGeometry GeometryOfZoom(uint8_t zoom, uint8_t text_mode) {
+  TextGeometry geometry = GeometryOfZoom(zoom);
+  if (text_mode == kMonoTextMode) geometry.black_and_white = true;
+  return geometry;
 }
 
 }  // namespace qel

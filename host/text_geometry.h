@@ -28,4 +28,10 @@ struct TextGeometry {
 // other zoom numbers as the table in text_geometry.cpp says.
 TextGeometry GeometryOfZoom(uint8_t zoom);
 
+// The same, after the Text mode service has put the screen in its
+// black-and-white mode (text mode 02h): the zoom keeps its layout, and the
+// screen loses its shades of grey, which is what a launch with the B/W
+// option asks for.
+TextGeometry GeometryOfZoom(uint8_t zoom, uint8_t text_mode);
+
 }  // namespace qel

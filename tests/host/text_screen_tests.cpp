@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "host/palmtop_state.h"
 #include "host/text_geometry.h"
 #include "host/text_screen.h"
 #include "toolkit/fonts/font_data.h"
@@ -112,6 +113,15 @@ TEST(TextScreenDraw, EveryZoomFitsTheScreen) {
   EXPECT_EQ(GeometryOfZoom(0x42), GeometryOfZoom(0x81));  // no such mode: as the BIOS reads it
   EXPECT_TRUE(GeometryOfZoom(0x84).black_and_white);
   EXPECT_FALSE(GeometryOfZoom(0x85).black_and_white);
+}
+
+TEST(TextScreenDraw, TheBlackAndWhiteTextModeKeepsTheZoomsLayoutWithoutGrey) {
+  for (const uint8_t zoom : {0x03, 0x81, 0x85}) {
+    TextGeometry expected = GeometryOfZoom(zoom);
+    EXPECT_EQ(GeometryOfZoom(zoom, kColourTextMode), expected) << int{zoom};
+    expected.black_and_white = true;
+    EXPECT_EQ(GeometryOfZoom(zoom, kMonoTextMode), expected) << int{zoom};
+  }
 }
 
 int InkIn(const Framebuffer& frame, int x0, int y0, int width, int height) {
