@@ -119,6 +119,23 @@ wait_pixel() {
   done
   return 1
 }
+# Shoots until every triple x y want holds at once: one pixel can match
+# a screen on its way (the text screen, a half-drawn grid) too early.
+wait_pixels() {
+  local args=("$@") i ok
+  for _ in $(seq 300); do
+    shoot
+    ok=1
+    for ((i = 0; i < ${#args[@]}; i += 3)); do
+      [[ "$(palmtop_pixel "${args[i]}" "${args[i + 1]}")" == "${args[i + 2]}" ]] || { ok=0; break; }
+    done
+    ((ok)) && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# The main screen's title band: black to x = 639 down to y = 9, white under it.
+main_screen=(639 0 1 639 9 1 0 9 1 639 10 0 320 10 0)
 expect_pixels() {  # what, then triples x y want
   local what=$1
   shift
@@ -133,15 +150,19 @@ start_qel
 eval "$(xdotool getwindowgeometry --shell "$window")"
 expect_eq "${WIDTH}x${HEIGHT}" "1280x400" "window size at scale 2"
 expect_eq "$(xdotool getwindowname "$window")" "QEL · F11 menu · F12 zoom" "window title"
-wait_pixel 639 0 1 || fail "the title band never showed"
-expect_pixels "title band and the gap under it" 639 0 1 639 9 1 0 9 1 639 10 0 320 10 0
-expect_pixels "F1 label box" 31 190 1 88 199 1 30 195 0 89 195 0
-expect_pixels "selection frame on the first cell" 10 40 1 11 40 1 87 40 1 86 40 1 12 40 0 88 40 0
+f1_label=(31 190 1 88 199 1 30 195 0 89 195 0)
+first_frame=(10 40 1 11 40 1 87 40 1 86 40 1 12 40 0 88 40 0)
+wait_pixels "${main_screen[@]}" "${f1_label[@]}" "${first_frame[@]}" ||
+  fail "the main screen never showed whole"
+expect_pixels "title band and the gap under it" "${main_screen[@]}"
+expect_pixels "F1 label box" "${f1_label[@]}"
+expect_pixels "selection frame on the first cell" "${first_frame[@]}"
 
 # 4. Real key presses: Right moves the frame to the second cell.
 xdotool key Right
-wait_pixel 88 40 1 || fail "the frame did not move after Right"
-expect_pixels "selection frame on the second cell" 10 40 0 11 40 0 88 40 1 89 40 1 165 40 1
+second_frame=(10 40 0 11 40 0 88 40 1 89 40 1 165 40 1)
+wait_pixels "${second_frame[@]}" || fail "the frame did not move after Right"
+expect_pixels "selection frame on the second cell" "${second_frame[@]}"
 
 # 5. Ctrl+F12 saves a screenshot in the current folder and says where.
 xdotool key ctrl+F12
@@ -168,7 +189,7 @@ expect_eq "$(settings_line 6)" 1 "selection after Esc"
 sed -i 's/^zoom=.*/zoom=81/' "$root/palmtop.ini"
 rm -f "$QEL_SCRATCH/services.log"
 start_qel
-wait_pixel 639 0 1 || fail "the title band never showed the second time"
+wait_pixels "${main_screen[@]}" || fail "the title band never showed the second time"
 xdotool key F11
 wait_pixel 639 15 1 || fail "the menu bar did not open on F11"
 "$close_window" "$window" || fail "cannot ask the window to close"
@@ -187,7 +208,7 @@ timeout 5 xdotool search --name '^QEL ' >/dev/null && fail "a QEL window is stil
 sed -i 's/^zoom=.*/zoom=03/' "$root/palmtop.ini"
 start_qel
 first_window=$window
-wait_pixel 639 0 1 || fail "the title band never showed the third time"
+wait_pixels "${main_screen[@]}" || fail "the title band never showed the third time"
 # The mean brightness (0 black .. 1 white) of a box of palmtop pixels.
 box_mean() {
   convert -size "${width}x$((200 * scale))" -depth 8 "gray:$QEL_SCRATCH/shot.gray" \
@@ -225,7 +246,7 @@ grep -q 'Press any key to return to QEL' "$QEL_SCRATCH/out.txt" ||
   fail "the application did not take Enter from the window"
 wait_title 'QEL · F11 menu · F12 zoom' || fail "the title did not come back to QEL"
 xdotool key x
-wait_pixel 639 0 1 || fail "the grid did not come back after the pause"
+wait_pixels "${main_screen[@]}" || fail "the grid did not come back after the pause"
 expect_eq "$(xdotool search --onlyvisible --name '^QEL ' | tail -1)" "$first_window" \
   "the same window after a launch"
 xdotool key Return
