@@ -81,10 +81,7 @@ std::string ReadHostFile(const std::string& path) {
 
 // The demo palmtop's picture is drawn from this source at build time.
 TEST(CardArtTest, DemoTopCardSourceDraws) {
-  // This file stands in tests/setup/ of the source tree.
-  const std::filesystem::path demo =
-      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "demo";
-  const std::string source = ReadHostFile(demo / "topcard.art");
+  const std::string source = ReadHostFile(std::filesystem::path(QEL_DEMO_SOURCE) / "topcard.art");
   ASSERT_FALSE(source.empty());
   std::string error;
   std::optional<std::vector<uint8_t>> image = DrawCardArt(source, error);

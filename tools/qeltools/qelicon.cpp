@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "palmtop/bytes.h"
+#include "tools/qeltools/command_line.h"
 #include "tools/qeltools/icon_convert.h"
 #include "tools/qeltools/tool_files.h"
 
@@ -25,7 +26,7 @@ using qel::tools::ToolError;
 using qel::tools::ToolFiles;
 
 constexpr int kFileError = 1;
-constexpr int kUsageError = 2;
+using qel::tools::kUsageError;
 
 // Where each output goes: one input to the path given, several into a folder
 // under their own names with the new extension.
@@ -127,9 +128,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.fallthrough();
   std::string root;
-  app.add_option("--root", root, "the palmtop root for DOS paths")
-      ->envname("QEL_ROOT")
-      ->type_name("DIR");
+  qel::tools::AddRootOption(app, root);
   app.footer(
       "Examples:\n"
       "  qelicon --root ~/palmtop to-icn top.png 'c:\\apps\\top.icn'\n"
@@ -175,13 +174,8 @@ int main(int argc, char** argv) {
   CLI::App* show = app.add_subcommand("show", "icon files as text art: \"#\" black, \".\" white");
   show->add_option("ICONS", show_paths, "icon files")->required();
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::Success& done) {
-    return app.exit(done);
-  } catch (const CLI::ParseError& error) {
-    std::cerr << "qelicon: " << error.what() << " (see qelicon --help)\n";
-    return kUsageError;
+  if (const std::optional<int> status = qel::tools::ParseCommandLine(app, argc, argv)) {
+    return *status;
   }
 
   const ToolFiles files(root.empty() ? std::nullopt : std::optional<std::string>(root));

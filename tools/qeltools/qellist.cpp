@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "tools/qeltools/command_line.h"
 #include "tools/qeltools/list_json.h"
 #include "tools/qeltools/tool_files.h"
 
@@ -22,7 +23,6 @@ using qel::tools::ToolError;
 using qel::tools::ToolFiles;
 
 constexpr int kFileError = 1;
-constexpr int kUsageError = 2;
 
 // Things worth knowing about a list that are not errors, on standard error.
 void NoteOddities(const qel::tools::ToolList& list, const std::string& path, bool exporting) {
@@ -56,9 +56,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.fallthrough();
   std::string root;
-  app.add_option("--root", root, "the palmtop root for DOS paths")
-      ->envname("QEL_ROOT")
-      ->type_name("DIR");
+  qel::tools::AddRootOption(app, root);
   app.footer(
       "Examples:\n"
       "  qellist --root ~/palmtop show 'c:\\_dat\\applst.dat'\n"
@@ -80,13 +78,8 @@ int main(int argc, char** argv) {
   import_list->add_option("JSON", json_path, "the JSON file, or - for standard input")->required();
   import_list->add_option("LIST", list_path, "the list file to write")->required();
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::Success& done) {
-    return app.exit(done);
-  } catch (const CLI::ParseError& error) {
-    std::cerr << "qellist: " << error.what() << " (see qellist --help)\n";
-    return kUsageError;
+  if (const std::optional<int> status = qel::tools::ParseCommandLine(app, argc, argv)) {
+    return *status;
   }
 
   try {
