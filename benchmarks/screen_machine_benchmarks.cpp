@@ -1,17 +1,23 @@
 // A launch on the loader's screen, headless: from the launch key to the
 // application's first text, and from the application's end to QEL's grid
 // waiting for keys again. The application is a two-line script; its own
-// start (the shell starting and printing) is timed alone and reported apart,
-// so the figures are the machine's and QEL's own part of a launch.
+// start (the shell starting and printing) is timed alone and taken off, so
+// the figures are the machine's and QEL's own part of a launch. Each
+// direction is reported as the median of its rounds, once for an
+// application in the zoom QEL leaves the palmtop in (80 x 25) and once for
+// one that asks for 40 x 16, so that the launch changes the zoom and the
+// return changes it back.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -27,13 +33,24 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The demo palmtop's fifth application, "Quick", made into one that prints,
-// waits for a line and prints again.
+// Prints, waits for a line and prints again; it stands in for one of the
+// demo palmtop's applications.
 constexpr const char* kApplication =
     "#!/bin/sh\n"
     "echo first-text\n"
     "read -r _\n"
     "echo last-text\n";
+
+struct Launched {
+  const char* file;  // the demo application's file below the palmtop root
+  const char* keys;  // from the first application to it
+};
+// Quick (80 x 25, the zoom the grid leaves) and Clock (40 x 16): the grid
+// has eight applications a row.
+constexpr Launched kLaunched[] = {
+    {"c/apps/quick.bat", "Right\nRight\nRight\nRight\n"},
+    {"d/bin/clock.bat", "Down\nRight\n"},
+};
 
 struct Child {
   pid_t pid = -1;
@@ -89,13 +106,31 @@ bool ReadUntil(int fd, std::string& seen, const std::string& marker) {
   return true;
 }
 
-bool WaitForFile(const fs::path& path) {
+// Waits until the loader has written and closed `name` in the watched
+// folder, without turns of its own that would take the processor from the
+// programs being timed; false after ten seconds.
+bool WaitForWritten(int watch, const std::string& name) {
   const Clock::time_point give_up = Clock::now() + std::chrono::seconds(10);
-  while (!fs::exists(path)) {
-    if (Clock::now() > give_up) return false;
-    usleep(200);
+  while (Clock::now() < give_up) {
+    pollfd ready{watch, POLLIN, 0};
+    if (poll(&ready, 1, 100) < 0) return false;
+    if (ready.revents == 0) continue;
+    alignas(inotify_event) char buffer[4096];
+    const ssize_t got = read(watch, buffer, sizeof buffer);
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (event->len > 0 && name == event->name) return true;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
   }
-  return true;
+  return false;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 void Send(const Child& child, const std::string& lines) {
@@ -119,48 +154,61 @@ double OwnStartMs(const fs::path& application) {
 }
 
 void BM_LaunchOnTheTextScreen(benchmark::State& state) {
+  const Launched& launched = kLaunched[state.range(0)];
   const fs::path root = fs::temp_directory_path() / ("qel-bench-" + std::to_string(getpid()));
   fs::remove_all(root);
   fs::copy(QEL_DEMO_PALMTOP, root, fs::copy_options::recursive);
   fs::remove(root / "c/_dat/applst.env");  // a fresh start: the grid, no owner card
-  const fs::path application = root / "c/apps/quick.bat";
+  const fs::path application = root / launched.file;
   std::ofstream(application) << kApplication;
   fs::permissions(application, fs::perms::owner_all);
+  const fs::path snaps = root / "snaps";
+  fs::create_directory(snaps);
+  const int watch = inotify_init1(IN_CLOEXEC);
+  inotify_add_watch(watch, snaps.c_str(), IN_CLOSE_WRITE);
   setenv("QEL_ROOT", root.c_str(), 1);
   unsetenv("QEL_SERVICE_LOG");
   Child loader = Spawn({std::string(QEL_BIN_DIR) + "/qelrun", "--headless"});
   std::string seen;
-  // Four steps right to Quick; the snapshot is taken once QEL waits there.
-  Send(loader, "Right\nRight\nRight\nRight\n!snap " + (root / "ready.png").string() + "\n");
-  if (!WaitForFile(root / "ready.png")) state.SkipWithError("QEL did not come to its grid");
-  double key_to_text = 0, end_to_grid = 0, own_start = 0;
+  // The snapshot is taken once QEL waits on the application's cell.
+  Send(loader, std::string(launched.keys) + "!snap " + (snaps / "ready.png").string() + "\n");
+  if (!WaitForWritten(watch, "ready.png")) state.SkipWithError("QEL did not come to its grid");
+  std::vector<double> key_to_text, end_to_grid, own_start;
   int round = 0;
   for (auto _ : state) {
-    const fs::path grid = root / ("grid-" + std::to_string(++round) + ".png");
+    const std::string grid = "grid-" + std::to_string(++round) + ".png";
     const Clock::time_point key = Clock::now();
     Send(loader, "Enter\n");
     if (!ReadUntil(loader.output, seen, "first-text")) state.SkipWithError("no first text");
     const Clock::time_point first_text = Clock::now();
-    Send(loader, "Enter\n!snap " + grid.string() + "\n");
+    Send(loader, "Enter\n!snap " + (snaps / grid).string() + "\n");
     if (!ReadUntil(loader.output, seen, "last-text")) state.SkipWithError("no last text");
     const Clock::time_point end = Clock::now();
-    if (!WaitForFile(grid)) state.SkipWithError("QEL did not come back to its grid");
+    if (!WaitForWritten(watch, grid)) state.SkipWithError("QEL did not come back to its grid");
     const Clock::time_point back = Clock::now();
     const double own = OwnStartMs(application);
-    own_start += own;
-    key_to_text += Milliseconds(first_text - key) - own;
-    end_to_grid += Milliseconds(back - end);
+    own_start.push_back(own);
+    key_to_text.push_back(Milliseconds(first_text - key) - own);
+    end_to_grid.push_back(Milliseconds(back - end));
     state.SetIterationTime(std::chrono::duration<double>(first_text - key + (back - end)).count());
   }
   Send(loader, "Esc\n");
   End(loader);
+  close(watch);
   fs::remove_all(root);
-  const double rounds = static_cast<double>(state.iterations());
-  state.counters["key_to_first_text_ms"] = key_to_text / rounds;
-  state.counters["end_to_grid_ms"] = end_to_grid / rounds;
-  state.counters["application_own_start_ms"] = own_start / rounds;
+  state.counters["key_to_first_text_ms"] = Median(key_to_text);
+  state.counters["end_to_grid_ms"] = Median(end_to_grid);
+  state.counters["application_own_start_ms"] = Median(own_start);
 }
-BENCHMARK(BM_LaunchOnTheTextScreen)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+// 0: the application in 80 x 25, as the grid leaves the palmtop; 1: in
+// 40 x 16, a change of zoom each way.
+BENCHMARK(BM_LaunchOnTheTextScreen)
+    ->ArgName("zoom_change")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qel

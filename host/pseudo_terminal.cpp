@@ -185,20 +185,32 @@ int PseudoTerminal::UnreadInput() const {
   return ioctl(slave_, FIONREAD, &count) == 0 ? count : 0;
 }
 
+// Only the session leader's descendants are looked at, through the
+// children each of their threads has (/proc/PID/task/TID/children): a few
+// small reads, where a walk through every process of a busy machine costs
+// hundreds at every turn of the loader's loop. A process that left the
+// tree (its parent died and it went to init) is not seen; while the leader
+// lives, such an orphan is rare, and the quiet after output still lets a
+// key script go on.
 bool PseudoTerminal::SessionWaitsForInput(pid_t session) const {
-  DIR* processes = opendir("/proc");
-  if (processes == nullptr) return false;
-  bool waits = false;
-  while (const dirent* entry = readdir(processes)) {
-    const std::string pid = entry->d_name;
-    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    if (SessionOf(pid) == session && WaitsForInput(pid, slave_path_)) {
-      waits = true;
-      break;
+  std::vector<std::string> pending = {std::to_string(session)};
+  // A bound against a tree that grows faster than it is walked.
+  for (size_t seen = 0; !pending.empty() && seen < 4096; ++seen) {
+    const std::string pid = std::move(pending.back());
+    pending.pop_back();
+    if (SessionOf(pid) != session) continue;  // gone, or in a session of its own
+    if (WaitsForInput(pid, slave_path_)) return true;
+    DIR* threads = opendir(("/proc/" + pid + "/task").c_str());
+    if (threads == nullptr) continue;
+    while (const dirent* entry = readdir(threads)) {
+      if (entry->d_name[0] == '.') continue;
+      std::istringstream children(
+          ReadSmallFile("/proc/" + pid + "/task/" + entry->d_name + "/children"));
+      for (std::string child; children >> child;) pending.push_back(child);
     }
+    closedir(threads);
   }
-  closedir(processes);
-  return waits;
+  return false;
 }
 
 pid_t PseudoTerminal::ForegroundGroup() const {

@@ -573,6 +573,15 @@ int Machine::RunUntilEnd() {
     ReadTerminal();
     ReadStateChanges();
     ReadChannel();
+    // A chain that has ended is seen to first: the next qel starts without
+    // waiting for a turn of keys and screen checks that no one is left for.
+    int status = 0;
+    if (waitpid(child_, &status, WNOHANG) == child_) {
+      ReadTerminal();
+      EndRun();
+      Present();
+      return status;
+    }
     if (settings_.window) {
       PumpWindow();
     } else if (scripted) {
@@ -583,15 +592,6 @@ int Machine::RunUntilEnd() {
     WriteTerminal();
     Overtime();
     Present();
-
-    int status = 0;
-    const pid_t ended = waitpid(child_, &status, WNOHANG);
-    if (ended == child_) {
-      ReadTerminal();
-      EndRun();
-      Present();
-      return status;
-    }
   }
 }
 
