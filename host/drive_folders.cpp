@@ -41,12 +41,17 @@ std::vector<std::string> DirectoryNames(const std::string& host_directory) {
 }
 
 // The name a directory holds for `wanted`: the exact name when it is there,
-// else the first (in byte order) that differs only in case.
-std::optional<std::string> StoredName(const std::string& host_directory,
-                                      const std::string& wanted) {
+// else the first (in byte order) that differs only in case. `link` tells
+// whether it is a link (or may be one: a name found by case alone).
+std::optional<std::string> StoredName(const std::string& host_directory, const std::string& wanted,
+                                      bool& link) {
   if (wanted.find('\0') != std::string::npos) return std::nullopt;
   struct stat info;
-  if (lstat((host_directory + "/" + wanted).c_str(), &info) == 0) return wanted;
+  if (lstat((host_directory + "/" + wanted).c_str(), &info) == 0) {
+    link = S_ISLNK(info.st_mode);
+    return wanted;
+  }
+  link = true;
   std::optional<std::string> best;
   for (const std::string& name : DirectoryNames(host_directory)) {
     if (SameIgnoringCase(name, wanted) && (!best || name < *best)) best = name;
@@ -70,9 +75,18 @@ bool DriveFolders::InsideRoot(const std::string& host_path) const {
 }
 
 std::optional<std::string> DriveFolders::DriveFolder(int drive) const {
+  bool plain = false;
+  return DriveFolder(drive, plain);
+}
+
+std::optional<std::string> DriveFolders::DriveFolder(int drive, bool& plain) const {
   if (drive < 0 || drive >= 26) return std::nullopt;
   const std::string folder = root() + "/" + static_cast<char>('a' + drive);
   struct stat info;
+  if (lstat(folder.c_str(), &info) != 0) return std::nullopt;
+  // A folder that is no link, in the resolved root, is inside it by its name.
+  plain = S_ISDIR(info.st_mode) && files_.canonical();
+  if (plain) return folder;
   if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
   if (!InsideRoot(folder)) return std::nullopt;
   return folder;
@@ -87,14 +101,18 @@ std::optional<HostEntry> DriveFolders::FindForCreate(const DosPath& path) const 
 }
 
 std::optional<HostEntry> DriveFolders::Find(const DosPath& path, bool allow_new_last) const {
-  const std::optional<std::string> folder = DriveFolder(path.drive);
+  // While every name so far is no link, the path lies inside the root as it
+  // is spelled, and the checks that resolve it are not needed.
+  bool plain = false;
+  const std::optional<std::string> folder = DriveFolder(path.drive, plain);
   if (!folder) return std::nullopt;
   HostEntry entry{*folder, {}, true};
   for (size_t i = 0; i < path.names.size(); ++i) {
     // A folder reached through a link out of the root is refused before
     // anything in it is looked at.
-    if (i > 0 && !InsideRoot(entry.host_path)) return std::nullopt;
-    std::optional<std::string> stored = StoredName(entry.host_path, path.names[i]);
+    if (i > 0 && !plain && !InsideRoot(entry.host_path)) return std::nullopt;
+    bool link = true;
+    std::optional<std::string> stored = StoredName(entry.host_path, path.names[i], link);
     if (!stored) {
       const bool last = i + 1 == path.names.size();
       if (!allow_new_last || !last || path.names[i].find('\0') != std::string::npos) {
@@ -102,11 +120,13 @@ std::optional<HostEntry> DriveFolders::Find(const DosPath& path, bool allow_new_
       }
       stored = path.names[i];
       entry.exists = false;
+      link = false;  // the name is made in the folder reached so far
     }
+    plain = plain && !link;
     entry.host_path += "/" + *stored;
     entry.stored_names.push_back(*stored);
   }
-  if (!Reachable(entry)) return std::nullopt;
+  if (!plain && !Reachable(entry)) return std::nullopt;
   return entry;
 }
 
@@ -122,6 +142,10 @@ bool DriveFolders::Reachable(const HostEntry& entry) const {
 std::optional<DosPath> DriveFolders::DosPathOf(const std::string& host_directory) const {
   const std::optional<std::string> real = RealPath(host_directory);
   if (!real) return std::nullopt;
+  // Drive folders are inside the root, so a directory outside it is on none.
+  if (files_.canonical() && *real != root() && real->rfind(root() + "/", 0) != 0) {
+    return std::nullopt;
+  }
   std::optional<DosPath> best;
   size_t best_length = 0;
   for (int drive = 0; drive < 26; ++drive) {
@@ -148,8 +172,12 @@ std::vector<FoundFile> DriveFolders::Entries(const std::string& host_directory) 
   std::vector<FoundFile> entries;
   for (const std::string& name : DirectoryNames(host_directory)) {
     const std::string host_path = host_directory + "/" + name;
+    // An entry that is no link lies in the folder, inside the root as it is.
     struct stat info;
-    if (stat(host_path.c_str(), &info) != 0 || !InsideRoot(host_path)) continue;
+    if (lstat(host_path.c_str(), &info) != 0) continue;
+    if (S_ISLNK(info.st_mode) && (stat(host_path.c_str(), &info) != 0 || !InsideRoot(host_path))) {
+      continue;
+    }
     if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) continue;
     FoundFile found{name, 0, 0};
     if (S_ISDIR(info.st_mode)) {

@@ -46,6 +46,8 @@ class DriveFolders {
 
  private:
   std::optional<HostEntry> Find(const DosPath& path, bool allow_new_last) const;
+  // `plain`: the folder is no link, so it lies inside the root as it is named.
+  std::optional<std::string> DriveFolder(int drive, bool& plain) const;
   bool InsideRoot(const std::string& host_path) const;
   bool Reachable(const HostEntry& entry) const;
 

@@ -102,15 +102,27 @@ int HostDos::Adopt(int fd) {
 }
 
 int HostDos::Open(std::string_view path, OpenMode mode) {
-  const std::optional<HostEntry> entry = FindExisting(path);
-  if (!entry || !IsRegularFile(entry->host_path)) return -1;
   const RootFiles& files = folders_.files();
-  if (mode == OpenMode::kRead) {
-    const int fd = Adopt(files.OpenForReading(entry->host_path));
-    if (fd >= 0) read_ahead_[fd] = ReadAhead{};
-    return fd;
+  const bool writing = mode != OpenMode::kRead;
+  const bool also_read = mode == OpenMode::kReadWrite;
+  // A path the drive holds exactly as written, with no link on the way, is
+  // what the name search below would find: opened in one go.
+  int fd = -1;
+  if (const std::optional<DosPath> parsed = ParseDosPath(path, current_drive_, directories_)) {
+    if (parsed->drive >= 0 && parsed->drive < 26 && !parsed->names.empty()) {
+      std::string host_path = root() + "/" + static_cast<char>('a' + parsed->drive);
+      for (const std::string& name : parsed->names) host_path += "/" + name;
+      fd = files.OpenPlain(host_path, writing, also_read);
+    }
   }
-  return Adopt(files.OpenForWriting(entry->host_path, mode == OpenMode::kReadWrite));
+  if (fd < 0) {
+    const std::optional<HostEntry> entry = FindExisting(path);
+    if (!entry || !IsRegularFile(entry->host_path)) return -1;
+    fd = writing ? files.OpenForWriting(entry->host_path, also_read)
+                 : files.OpenForReading(entry->host_path);
+  }
+  if (Adopt(fd) >= 0 && !writing) read_ahead_[fd] = ReadAhead{};
+  return fd;
 }
 
 // DOS cuts an existing file to nothing and writes it anew; here the new file
@@ -157,7 +169,7 @@ int HostDos::Read(int handle, std::span<uint8_t> buffer) {
   ReadAhead& pending = ahead->second;
   size_t total = 0;
   while (total < buffer.size()) {
-    if (pending.next == pending.bytes.size()) {
+    if (pending.next == pending.size) {
       const size_t wanted = buffer.size() - total;
       if (wanted >= kReadAheadBytes) {
         // Large reads go straight into the caller's buffer.
@@ -165,15 +177,20 @@ int HostDos::Read(int handle, std::span<uint8_t> buffer) {
         if (got < 0) return total > 0 ? static_cast<int>(total) : -1;
         return static_cast<int>(total + static_cast<size_t>(got));
       }
-      pending.bytes.resize(kReadAheadBytes);
-      const ssize_t got = ReadFully(handle, pending.bytes);
-      pending.bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
+      if (!pending.bytes) {
+        // A buffer left by a closed handle, else a new one: neither is
+        // cleared, since the read fills what is used.
+        pending.bytes = spare_buffer_ ? std::move(spare_buffer_)
+                                      : std::make_unique_for_overwrite<uint8_t[]>(kReadAheadBytes);
+      }
+      const ssize_t got = ReadFully(handle, std::span(pending.bytes.get(), kReadAheadBytes));
+      pending.size = got > 0 ? static_cast<size_t>(got) : 0;
       pending.next = 0;
       if (got < 0) return total > 0 ? static_cast<int>(total) : -1;
       if (got == 0) break;
     }
-    const size_t take = std::min(buffer.size() - total, pending.bytes.size() - pending.next);
-    std::copy_n(pending.bytes.begin() + static_cast<std::ptrdiff_t>(pending.next), take,
+    const size_t take = std::min(buffer.size() - total, pending.size - pending.next);
+    std::copy_n(pending.bytes.get() + pending.next, take,
                 buffer.begin() + static_cast<std::ptrdiff_t>(total));
     pending.next += take;
     total += take;
@@ -195,7 +212,10 @@ int HostDos::Write(int handle, std::span<const uint8_t> data) {
 
 bool HostDos::Close(int handle) {
   if (handles_.erase(handle) == 0) return false;
-  read_ahead_.erase(handle);
+  if (const auto ahead = read_ahead_.find(handle); ahead != read_ahead_.end()) {
+    if (ahead->second.bytes) spare_buffer_ = std::move(ahead->second.bytes);
+    read_ahead_.erase(ahead);
+  }
   const auto replacement = replacements_.find(handle);
   if (replacement == replacements_.end()) return close(handle) == 0;
   const bool replaced = folders_.files().FinishReplacing(replacement->second);

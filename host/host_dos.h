@@ -4,6 +4,7 @@
 // exec replaces the process as DOS's load-and-run does for QEL.
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,6 +56,7 @@ class HostDos : public Dos {
   const RootFiles& root_files() const { return folders_.files(); }
 
  private:
+  const std::string& root() const { return folders_.root(); }
   std::optional<HostEntry> FindExisting(std::string_view path) const;
   std::optional<HostEntry> FindForCreate(std::string_view path) const;
   int Adopt(int fd);
@@ -70,10 +72,14 @@ class HostDos : public Dos {
   // by record would otherwise cost one system call per record. Handles that
   // also write are left unbuffered, so their file position stays the host's.
   struct ReadAhead {
-    std::vector<uint8_t> bytes;
+    std::unique_ptr<uint8_t[]> bytes;  // kReadAheadBytes, taken at the first read
+    size_t size = 0;
     size_t next = 0;
   };
   std::map<int, ReadAhead> read_ahead_;
+  // The buffer of the last read-only handle closed, for the next one: the
+  // files of a start are read one after the other.
+  std::unique_ptr<uint8_t[]> spare_buffer_;
   bool critical_errors_fail_ = false;
 };
 

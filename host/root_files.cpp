@@ -1,7 +1,9 @@
 #include "host/root_files.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,18 +36,23 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// A regular file opened without following a link at its last name and
-// without waiting on a FIFO someone put there.
-int OpenRegular(const std::string& real_path, int access) {
-  const int fd = open(real_path.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+// An fd opened with O_NONBLOCK, so that a FIFO someone put at the name does
+// not keep the open waiting: kept only when it is a regular file (for
+// writing, one with no other link), then made blocking again.
+int KeepRegular(int fd, bool for_writing) {
   if (fd < 0) return -1;
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (for_writing && info.st_nlink > 1)) {
     close(fd);
     return -1;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fcntl(fd, F_SETFL, 0);  // the only status flag set was O_NONBLOCK
   return fd;
+}
+
+// A regular file opened without following a link at its last name.
+int OpenRegular(const std::string& real_path, int access) {
+  return KeepRegular(open(real_path.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC), false);
 }
 
 bool WriteAll(int fd, std::string_view text) {
@@ -69,38 +76,62 @@ void SyncDirectory(const std::string& directory) {
 
 }  // namespace
 
-RootFiles::RootFiles(const std::string& root) : root_(RealPath(root).value_or(root)) {
+RootFiles::RootFiles(const std::string& root) {
+  const std::optional<std::string> real = RealPath(root);
+  canonical_ = real.has_value();
+  root_ = real.value_or(root);
   while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+  if (canonical_) root_fd_ = open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
-namespace {
+RootFiles::~RootFiles() {
+  if (root_fd_ >= 0) close(root_fd_);
+}
 
-// A plain path below the (already resolved) root whose every name below the
-// root is no link resolves to itself: one failed readlink a name instead of
-// one for every name from "/" down. A link, an odd spelling or any error
-// falls back to the full resolution, so the answer is always realpath's.
-bool ResolvesToItselfBelow(const std::string& root, const std::string& path) {
-  if (root == "/" || path.size() <= root.size() + 1 || path.compare(0, root.size(), root) != 0 ||
-      path[root.size()] != '/' || path.back() == '/' || path.find('\0') != std::string::npos) {
-    return false;
+// The names below the root, when `host_path` is the root's own spelling
+// followed by plain names ("." and ".." are left to the general way, which
+// resolves them as the host does).
+std::optional<std::string> RootFiles::PlainBelowRoot(const std::string& host_path) const {
+  if (root_fd_ < 0 || root_ == "/" || host_path.size() <= root_.size() + 1 ||
+      host_path.compare(0, root_.size(), root_) != 0 || host_path[root_.size()] != '/' ||
+      host_path.find('\0') != std::string::npos) {
+    return std::nullopt;
   }
-  size_t start = root.size() + 1;
-  char target[1];
-  while (start <= path.size()) {
-    const size_t end = std::min(path.find('/', start), path.size());
-    const std::string_view name(path.data() + start, end - start);
-    if (name.empty() || name == "." || name == "..") return false;
-    const std::string prefix = path.substr(0, end);
-    if (readlink(prefix.c_str(), target, sizeof target) >= 0 || errno != EINVAL) return false;
+  std::string relative = host_path.substr(root_.size() + 1);
+  size_t start = 0;
+  while (start <= relative.size()) {
+    const size_t end = std::min(relative.find('/', start), relative.size());
+    const std::string_view name(relative.data() + start, end - start);
+    if (name.empty() || name == "." || name == "..") return std::nullopt;
     start = end + 1;
   }
-  return true;
+  return relative;
 }
 
-}  // namespace
+// One call resolves the whole path from the root's folder and fails on any
+// link, the last name's included, or any step above it: what it opens is
+// inside the root at the moment it is opened. (No O_NOFOLLOW: with O_PATH it
+// would open a link at the last name instead of failing.)
+int RootFiles::OpenBeneath(const std::string& relative, int flags) const {
+  if (!beneath_works_) return -1;
+  open_how how{};
+  how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  const int fd =
+      static_cast<int>(syscall(SYS_openat2, root_fd_, relative.c_str(), &how, sizeof how));
+  // An old kernel, or a sandbox that forbids the call: the general way only.
+  if (fd < 0 && (errno == ENOSYS || errno == EPERM)) beneath_works_ = false;
+  return fd;
+}
 
 std::optional<std::string> RootFiles::Resolved(const std::string& host_path) const {
-  if (ResolvesToItselfBelow(root_, host_path)) return host_path;
+  if (const std::optional<std::string> relative = PlainBelowRoot(host_path)) {
+    const int fd = OpenBeneath(*relative, O_PATH);
+    if (fd >= 0) {
+      close(fd);
+      return host_path;
+    }
+  }
   std::optional<std::string> real = RealPath(host_path);
   if (!real) return std::nullopt;
   if (root_ == "/" || *real == root_ || real->rfind(root_ + "/", 0) == 0) return real;
@@ -111,29 +142,46 @@ bool RootFiles::Inside(const std::string& host_path) const {
   return Resolved(host_path).has_value();
 }
 
+int RootFiles::OpenPlain(const std::string& host_path, bool for_writing, bool also_read) const {
+  const std::optional<std::string> relative = PlainBelowRoot(host_path);
+  if (!relative) return -1;
+  const int access = !for_writing ? O_RDONLY : also_read ? O_RDWR : O_WRONLY;
+  return KeepRegular(OpenBeneath(*relative, access | O_NONBLOCK), for_writing);
+}
+
 int RootFiles::OpenForReading(const std::string& host_path) const {
+  const int fd = OpenPlain(host_path, false, false);
+  if (fd >= 0) return fd;
   const std::optional<std::string> real = Resolved(host_path);
   return real ? OpenRegular(*real, O_RDONLY) : -1;
 }
 
 int RootFiles::OpenForWriting(const std::string& host_path, bool also_read) const {
+  const int fd = OpenPlain(host_path, true, also_read);
+  if (fd >= 0) return fd;
   const std::optional<std::string> real = Resolved(host_path);
   if (!real) return -1;
-  const int fd = OpenRegular(*real, also_read ? O_RDWR : O_WRONLY);
-  struct stat info;
-  if (fd >= 0 && (fstat(fd, &info) != 0 || info.st_nlink > 1)) {
-    close(fd);
-    return -1;
-  }
-  return fd;
+  const int access = also_read ? O_RDWR : O_WRONLY;
+  return KeepRegular(open(real->c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC), true);
 }
 
 int RootFiles::CreateNew(const std::string& host_path) const {
   const auto [directory, name] = SplitLast(host_path);
+  if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos) {
+    return -1;
+  }
+  constexpr int kCreate = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  if (const std::optional<std::string> relative = PlainBelowRoot(directory)) {
+    const int folder = OpenBeneath(*relative, O_PATH | O_DIRECTORY);
+    if (folder >= 0) {
+      const int fd = openat(folder, name.c_str(), kCreate, 0666);
+      close(folder);
+      return fd;
+    }
+  }
   const std::optional<std::string> real_directory = Resolved(directory);
-  if (!real_directory || name.empty() || name == "." || name == "..") return -1;
-  const std::string path = *real_directory + "/" + name;
-  return open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (!real_directory) return -1;
+  return open((*real_directory + "/" + name).c_str(), kCreate, 0666);
 }
 
 std::optional<RootFiles::Replacement> RootFiles::BeginReplacing(

@@ -4,6 +4,9 @@
 // hard link, a link at the name of a temporary file), no file outside it is
 // read or written:
 // - a path must resolve, links and all, to a place inside the root;
+// - a path spelled plainly below the root, with no link on the way, is opened
+//   in one call that the kernel keeps beneath the root's folder, so even a
+//   folder swapped for a link meanwhile leads nowhere outside;
 // - the file is opened by its resolved path with O_NOFOLLOW, so a link put in
 //   its place after the check is not followed;
 // - a new file is created with O_EXCL, so nothing already at its name (a file,
@@ -22,6 +25,9 @@ namespace qel {
 class RootFiles {
  public:
   explicit RootFiles(const std::string& root);
+  ~RootFiles();
+  RootFiles(const RootFiles&) = delete;
+  RootFiles& operator=(const RootFiles&) = delete;
 
   const std::string& root() const { return root_; }
 
@@ -32,6 +38,13 @@ class RootFiles {
   int OpenForReading(const std::string& host_path) const;
   // The same for writing in place; a file with more than one link is refused.
   int OpenForWriting(const std::string& host_path, bool also_read) const;
+  // The quick way for both: only a file whose path below the root has no
+  // link and no odd spelling, so that it is exactly what the names say.
+  // -1 otherwise; the caller then finds the file the general way.
+  int OpenPlain(const std::string& host_path, bool for_writing, bool also_read) const;
+  // Whether the root was resolved when this was made: only then does a path
+  // below it without links lie inside it by its spelling alone.
+  bool canonical() const { return canonical_; }
   // A new file in a directory inside the root; -1 when the name is taken.
   int CreateNew(const std::string& host_path) const;
 
@@ -55,8 +68,13 @@ class RootFiles {
 
  private:
   std::optional<std::string> Resolved(const std::string& host_path) const;
+  std::optional<std::string> PlainBelowRoot(const std::string& host_path) const;
+  int OpenBeneath(const std::string& relative, int flags) const;
 
   std::string root_;  // canonical, no trailing "/"
+  bool canonical_ = false;
+  int root_fd_ = -1;                   // the root's folder, where plain paths are opened from
+  mutable bool beneath_works_ = true;  // false where the kernel lacks openat2
 };
 
 }  // namespace qel

@@ -2,6 +2,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "host/host_dos.h"
 #include "tests/host/temp_folder.h"
 
@@ -94,6 +96,29 @@ TEST_F(HostDosTest, ReadsAFileInPiecesOfAnySizeInOrder) {
   }
 }
 
+// Handles read ahead into buffers that a closed handle leaves to the next:
+// files open at the same time never see each other's bytes.
+TEST_F(HostDosTest, FilesReadAtTheSameTimeKeepTheirOwnBytes) {
+  tmp.Write("root/c/one.txt", std::string(5000, '1'));
+  tmp.Write("root/c/two.txt", std::string(3000, '2'));
+  std::vector<uint8_t> piece(1000);
+  const auto read_piece = [&](int handle) {
+    const int got = dos.Read(handle, piece);
+    return std::string(piece.begin(), piece.begin() + std::max(got, 0));
+  };
+  const int one = dos.Open("c:\\one.txt", OpenMode::kRead);
+  EXPECT_EQ(read_piece(one), std::string(1000, '1'));
+  const int two = dos.Open("c:\\two.txt", OpenMode::kRead);
+  EXPECT_EQ(read_piece(two), std::string(1000, '2'));
+  EXPECT_EQ(read_piece(one), std::string(1000, '1'));
+  EXPECT_TRUE(dos.Close(one));
+  const int again = dos.Open("c:\\readme.txt", OpenMode::kRead);
+  EXPECT_EQ(read_piece(again), "readme");
+  EXPECT_EQ(read_piece(two), std::string(1000, '2'));
+  EXPECT_TRUE(dos.Close(again));
+  EXPECT_TRUE(dos.Close(two));
+}
+
 TEST_F(HostDosTest, CreatesNewNamesAsGivenAndReusesExistingOnes) {
   EXPECT_TRUE(WriteFile("c:\\APPS\\NewFile.Dat", "new"));
   EXPECT_EQ(tmp.Read("root/c/Apps/NewFile.Dat"), "new");
@@ -144,6 +169,33 @@ TEST_F(HostDosTest, LinksLeadingOutsideTheRootAreRefused) {
   EXPECT_FALSE(tmp.Exists("outside/new.txt"));
   // A link that stays inside the root is an ordinary folder.
   EXPECT_EQ(ReadAll("c:\\todos\\command.com"), "#!/bin/sh\n");
+}
+
+// Nothing is taken as checked from an earlier call: a folder used once and
+// then swapped for a link out of the root is refused like any other link.
+TEST_F(HostDosTest, AFolderSwappedForALinkOutAfterItWasUsedIsRefused) {
+  tmp.Write("outside/notes.txt", "outside");
+  tmp.Write("outside/dos/command.com", "outside");
+  ASSERT_EQ(ReadAll("c:\\Apps\\notes.txt"), "notes");
+  ASSERT_EQ(ReadAll("d:\\dos\\command.com"), "#!/bin/sh\n");
+  ASSERT_TRUE(WriteFile("c:\\Apps\\first.txt", "first"));
+  std::filesystem::rename(tmp / "root/c/Apps", tmp / "root/c/Apps.old");
+  tmp.Link("root/c/Apps", tmp / "outside");
+  std::filesystem::rename(tmp / "root/d", tmp / "root/d.old");
+  tmp.Link("root/d", tmp / "outside");
+  for (const char* path : {"c:\\Apps\\notes.txt", "c:\\APPS\\NOTES.TXT", "d:\\dos\\command.com"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(ReadAll(path), "<no file>");
+    EXPECT_EQ(dos.Open(path, OpenMode::kReadWrite), -1);
+    EXPECT_FALSE(WriteFile(path, "overwritten"));
+  }
+  EXPECT_FALSE(WriteFile("c:\\Apps\\second.txt", "second"));
+  EXPECT_FALSE(dos.ReplaceFile("c:\\readme.txt", "c:\\Apps\\notes.txt"));
+  EXPECT_FALSE(dos.ChangeDirectory("c:\\Apps"));
+  EXPECT_FALSE(dos.DriveExists(3));
+  EXPECT_EQ(tmp.Read("outside/notes.txt"), "outside");
+  EXPECT_EQ(tmp.Read("outside/dos/command.com"), "outside");
+  EXPECT_FALSE(tmp.Exists("outside/second.txt"));
 }
 
 struct FindCase {
