@@ -58,30 +58,40 @@ std::optional<HostPalmtop::FileIdentity> HostPalmtop::IdentityOf(const std::stri
                       int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec};
 }
 
-const KeyValueFile& HostPalmtop::Loaded() const {
+const HostPalmtop::ParsedState& HostPalmtop::Loaded() const {
   // The identity is taken before the read: a change in between leaves the
   // cache keyed by the older identity, so the next call reads again.
   std::optional<FileIdentity> identity = IdentityOf(state_path_);
   if (!identity || !parsed_ || parsed_->identity != identity) {
-    parsed_ = ParsedState{identity, KeyValueFile::Load(files_, state_path_)};
+    KeyValueFile file = KeyValueFile::Load(files_, state_path_);
+    const PalmtopState state = ReadPalmtopState(file);
+    parsed_ = ParsedState{identity, std::move(file), state, std::nullopt};
   }
-  return parsed_->file;
+  return *parsed_;
 }
 
 PalmtopState HostPalmtop::Read() const {
-  return ReadPalmtopState(Loaded());
+  return Loaded().state;
 }
 
 void HostPalmtop::Change(const std::function<void(PalmtopState&)>& change) {
-  KeyValueFile file = Loaded();
-  PalmtopState state = ReadPalmtopState(file);
+  const ParsedState& current = Loaded();
+  PalmtopState state = current.state;
   change(state);
-  PutPalmtopState(state, file);
   // Most calls at a start or a quit set what is already there; writing the
   // same lines again would cost a synced replacement each time.
-  if (file.lines() == parsed_->file.lines()) return;
+  if (!current.complete) {
+    KeyValueFile put = current.file;
+    PutPalmtopState(current.state, put);
+    current.complete = put.lines() == current.file.lines();
+  }
+  if (state == current.state && *current.complete) return;
+  KeyValueFile file = current.file;
+  PutPalmtopState(state, file);
+  if (file.lines() == current.file.lines()) return;
   if (file.Save(files_, state_path_)) {
-    parsed_ = ParsedState{IdentityOf(state_path_), std::move(file)};
+    const PalmtopState saved = ReadPalmtopState(file);
+    parsed_ = ParsedState{IdentityOf(state_path_), std::move(file), saved, true};
   } else {
     parsed_.reset();
   }

@@ -64,13 +64,17 @@ class HostPalmtop : public PalmtopServices {
   struct ParsedState {
     std::optional<FileIdentity> identity;  // none: read again at the next call
     KeyValueFile file;
+    PalmtopState state;  // what the file says
+    // Whether the file already holds every key as the state puts it, so that
+    // a change to the same state has nothing to write; known at the first change.
+    mutable std::optional<bool> complete;
   };
 
   static std::optional<FileIdentity> IdentityOf(const std::string& path);
   PalmtopState Read() const;
   // palmtop.ini as it is now; read again only when it changed since the last
   // call, as a start makes dozens of calls and other programs may change it.
-  const KeyValueFile& Loaded() const;
+  const ParsedState& Loaded() const;
   void Change(const std::function<void(PalmtopState&)>& change);
 
   RootFiles files_;

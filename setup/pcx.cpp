@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "palmtop/bytes.h"
 #include "palmtop/screen.h"
@@ -59,18 +60,34 @@ class RunDecoder {
  public:
   explicit RunDecoder(ByteReader& reader) : reader_(reader) {}
 
-  std::optional<uint8_t> Next() {
-    while (run_left_ == 0) {
-      const std::optional<uint8_t> byte = reader_.Next();
-      if (!byte) return std::nullopt;
-      if ((*byte & pcx::kRunMark) != pcx::kRunMark) return byte;
-      const std::optional<uint8_t> value = reader_.Next();
-      if (!value) return std::nullopt;
-      run_left_ = *byte & pcx::kRunCountMask;
-      run_value_ = *value;
+  // The next `count` bytes into `out`, or past them when `out` is null; false
+  // when the file ends first (the bytes decoded till then are in `out`).
+  bool Take(uint8_t* out, int count) {
+    while (count > 0) {
+      if (run_left_ == 0) {
+        const std::optional<uint8_t> byte = reader_.Next();
+        if (!byte) return false;
+        if ((*byte & pcx::kRunMark) != pcx::kRunMark) {
+          if (out) *out++ = *byte;
+          --count;
+          continue;
+        }
+        const std::optional<uint8_t> value = reader_.Next();
+        if (!value) return false;
+        run_left_ = *byte & pcx::kRunCountMask;
+        run_value_ = *value;
+        continue;
+      }
+      // A run is laid down whole, not byte by byte.
+      const int length = std::min(run_left_, count);
+      if (out) {
+        std::memset(out, run_value_, static_cast<size_t>(length));
+        out += length;
+      }
+      run_left_ -= length;
+      count -= length;
     }
-    --run_left_;
-    return run_value_;
+    return true;
   }
 
  private:
@@ -108,10 +125,10 @@ std::optional<PcxLayout> LayoutOf(std::span<const uint8_t> header) {
 void DecodeRows(RunDecoder& decoder, const PcxLayout& layout, std::span<uint8_t> rows) {
   for (int row = 0; row < layout.rows; ++row) {
     uint8_t* out = rows.data() + static_cast<size_t>(row) * layout.image_row_bytes;
-    for (int i = 0; i < layout.bytes_per_line; ++i) {
-      const std::optional<uint8_t> byte = decoder.Next();
-      if (!byte) return;  // the block is zero-filled: the rest stays white
-      if (i < layout.image_row_bytes) out[i] = *byte;
+    // At the file's end the rest stays as the zero-filled block has it: white.
+    if (!decoder.Take(out, layout.image_row_bytes) ||
+        !decoder.Take(nullptr, layout.bytes_per_line - layout.image_row_bytes)) {
+      return;
     }
   }
 }
