@@ -3,10 +3,10 @@
 // waiting for keys again. The application is a two-line script; its own
 // start (the shell starting and printing) is timed alone and taken off, so
 // the figures are the machine's and QEL's own part of a launch. Each
-// direction is reported as the median of its rounds, once for an
-// application in the zoom QEL leaves the palmtop in (80 x 25) and once for
-// one that asks for 40 x 16, so that the launch changes the zoom and the
-// return changes it back.
+// direction is reported as the median of its rounds, once for launches in
+// the zoom the palmtop is already in and once for launches that alternate
+// between 40 x 16 and 80 x 25, so that each one changes the zoom (palmtop.ini
+// rewritten, the terminal resized).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -43,14 +43,13 @@ constexpr const char* kApplication =
 
 struct Launched {
   const char* file;  // the demo application's file below the palmtop root
-  const char* keys;  // from the first application to it
+  const char* keys;  // to its cell from the other one's
 };
-// Quick (80 x 25, the zoom the grid leaves) and Clock (40 x 16): the grid
-// has eight applications a row.
-constexpr Launched kLaunched[] = {
-    {"c/apps/quick.bat", "Right\nRight\nRight\nRight\n"},
-    {"d/bin/clock.bat", "Down\nRight\n"},
-};
+// Quick (80 x 25) and Clock (40 x 16); the grid has eight applications a
+// row, and a start from scratch selects the first.
+constexpr Launched kQuick = {"c/apps/quick.bat", "Up\nRight\nRight\nRight\n"};
+constexpr Launched kClock = {"d/bin/clock.bat", "Down\nLeft\nLeft\nLeft\n"};
+constexpr const char* kToQuickFromTheFirst = "Right\nRight\nRight\nRight\n";
 
 struct Child {
   pid_t pid = -1;
@@ -153,15 +152,24 @@ double OwnStartMs(const fs::path& application) {
   return ms;
 }
 
+// Sends `keys` and waits until QEL has taken them all and waits again.
+bool Settle(const Child& loader, int watch, const fs::path& snaps, const std::string& keys,
+            int round) {
+  const std::string name = "ready-" + std::to_string(round) + ".png";
+  Send(loader, keys + "!snap " + (snaps / name).string() + "\n");
+  return WaitForWritten(watch, name);
+}
+
 void BM_LaunchOnTheTextScreen(benchmark::State& state) {
-  const Launched& launched = kLaunched[state.range(0)];
+  const bool zoom_changes = state.range(0) == 1;
   const fs::path root = fs::temp_directory_path() / ("qel-bench-" + std::to_string(getpid()));
   fs::remove_all(root);
   fs::copy(QEL_DEMO_PALMTOP, root, fs::copy_options::recursive);
   fs::remove(root / "c/_dat/applst.env");  // a fresh start: the grid, no owner card
-  const fs::path application = root / launched.file;
-  std::ofstream(application) << kApplication;
-  fs::permissions(application, fs::perms::owner_all);
+  for (const Launched& launched : {kQuick, kClock}) {
+    std::ofstream(root / launched.file) << kApplication;
+    fs::permissions(root / launched.file, fs::perms::owner_all);
+  }
   const fs::path snaps = root / "snaps";
   fs::create_directory(snaps);
   const int watch = inotify_init1(IN_CLOEXEC);
@@ -170,13 +178,21 @@ void BM_LaunchOnTheTextScreen(benchmark::State& state) {
   unsetenv("QEL_SERVICE_LOG");
   Child loader = Spawn({std::string(QEL_BIN_DIR) + "/qelrun", "--headless"});
   std::string seen;
-  // The snapshot is taken once QEL waits on the application's cell.
-  Send(loader, std::string(launched.keys) + "!snap " + (snaps / "ready.png").string() + "\n");
-  if (!WaitForWritten(watch, "ready.png")) state.SkipWithError("QEL did not come to its grid");
-  std::vector<double> key_to_text, end_to_grid, own_start;
   int round = 0;
+  if (!Settle(loader, watch, snaps, kToQuickFromTheFirst, round)) {
+    state.SkipWithError("QEL did not come to its grid");
+  }
+  const Launched* launched = &kQuick;
+  std::vector<double> key_to_text, end_to_grid, own_start;
   for (auto _ : state) {
-    const std::string grid = "grid-" + std::to_string(++round) + ".png";
+    ++round;
+    if (zoom_changes) {
+      state.PauseTiming();
+      launched = launched == &kQuick ? &kClock : &kQuick;
+      if (!Settle(loader, watch, snaps, launched->keys, round)) state.SkipWithError("no grid");
+      state.ResumeTiming();
+    }
+    const std::string grid = "grid-" + std::to_string(round) + ".png";
     const Clock::time_point key = Clock::now();
     Send(loader, "Enter\n");
     if (!ReadUntil(loader.output, seen, "first-text")) state.SkipWithError("no first text");
@@ -186,7 +202,7 @@ void BM_LaunchOnTheTextScreen(benchmark::State& state) {
     const Clock::time_point end = Clock::now();
     if (!WaitForWritten(watch, grid)) state.SkipWithError("QEL did not come back to its grid");
     const Clock::time_point back = Clock::now();
-    const double own = OwnStartMs(application);
+    const double own = OwnStartMs(root / launched->file);
     own_start.push_back(own);
     key_to_text.push_back(Milliseconds(first_text - key) - own);
     end_to_grid.push_back(Milliseconds(back - end));
@@ -200,13 +216,12 @@ void BM_LaunchOnTheTextScreen(benchmark::State& state) {
   state.counters["end_to_grid_ms"] = Median(end_to_grid);
   state.counters["application_own_start_ms"] = Median(own_start);
 }
-// 0: the application in 80 x 25, as the grid leaves the palmtop; 1: in
-// 40 x 16, a change of zoom each way.
+// 0: every launch in the zoom the palmtop is in; 1: each launch changes it.
 BENCHMARK(BM_LaunchOnTheTextScreen)
     ->ArgName("zoom_change")
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(15)
+    ->Iterations(21)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

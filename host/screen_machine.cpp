@@ -291,6 +291,10 @@ void Machine::ReadChannel() {
         text_->Clear();
         if (copy_mid_line_) CopyOut("\n");
         graphics_ = false;
+        // The text screen shows in the state qel left; a change that the
+        // watch on the root cannot see (palmtop.ini a link into a folder)
+        // is read here all the same.
+        ReloadState();
         break;
       case channel::kReadKey:
         key_wanted_ = true;
@@ -299,15 +303,25 @@ void Machine::ReadChannel() {
       default:
         break;
     }
-    ReloadState();
   }
 }
 
 void Machine::ReadStateChanges() {
   if (inotify_ < 0) return;
-  char buffer[4096];
+  // Only the state file's own arrival counts: its temporary being written
+  // beside it, or a snapshot saved in the root, changes nothing.
+  alignas(inotify_event) char buffer[4096];
   bool changed = false;
-  while (read(inotify_, buffer, sizeof buffer) > 0) changed = true;
+  for (ssize_t got; (got = read(inotify_, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if ((event->mask & IN_Q_OVERFLOW) != 0 ||
+          (event->len > 0 && std::strcmp(event->name, "palmtop.ini") == 0)) {
+        changed = true;
+      }
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
   if (changed) ReloadState();
 }
 
