@@ -3,10 +3,11 @@
 // waiting for keys again. The application is a two-line script; its own
 // start (the shell starting and printing) is timed alone and taken off, so
 // the figures are the machine's and QEL's own part of a launch. Each
-// direction is reported as the median of its rounds, once for launches in
-// the zoom the palmtop is already in and once for launches that alternate
-// between 40 x 16 and 80 x 25, so that each one changes the zoom (palmtop.ini
-// rewritten, the terminal resized).
+// direction is reported as the median of its rounds, for launches in the
+// zoom the palmtop is already in, for launches that alternate between
+// 40 x 16 and 80 x 25, so that each one changes the zoom (palmtop.ini
+// rewritten, the terminal resized), and for launches that alternate with
+// one in 64 x 18 and inverse video, which the return takes back.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -43,13 +44,20 @@ constexpr const char* kApplication =
 
 struct Launched {
   const char* file;  // the demo application's file below the palmtop root
-  const char* keys;  // to its cell from the other one's
+  const char* keys;  // to its cell from Quick's, and back
+  const char* back;
+  bool pauses;  // QEL asks for a key before it comes back: its end is that key
 };
-// Quick (80 x 25) and Clock (40 x 16); the grid has eight applications a
-// row, and a start from scratch selects the first.
-constexpr Launched kQuick = {"c/apps/quick.bat", "Up\nRight\nRight\nRight\n"};
-constexpr Launched kClock = {"d/bin/clock.bat", "Down\nLeft\nLeft\nLeft\n"};
+// The demo palmtop's Quick (80 x 25), Clock (40 x 16) and Invert (64 x 18,
+// inverse video); the grid has eight applications a row, and a start from
+// scratch selects the first.
+constexpr Launched kQuick = {"c/apps/quick.bat", "", "", false};
+constexpr Launched kClock = {"d/bin/clock.bat", "Down\nLeft\nLeft\nLeft\n",
+                             "Up\nRight\nRight\nRight\n", false};
+constexpr Launched kInvert = {"c/apps/negative.bat", "Left\n", "Right\n", true};
 constexpr const char* kToQuickFromTheFirst = "Right\nRight\nRight\nRight\n";
+// What each round launches: Quick alone, or Quick and another in turn.
+constexpr const Launched* kAlternates[] = {&kQuick, &kClock, &kInvert};
 
 struct Child {
   pid_t pid = -1;
@@ -161,12 +169,12 @@ bool Settle(const Child& loader, int watch, const fs::path& snaps, const std::st
 }
 
 void BM_LaunchOnTheTextScreen(benchmark::State& state) {
-  const bool zoom_changes = state.range(0) == 1;
+  const Launched& other = *kAlternates[state.range(0)];
   const fs::path root = fs::temp_directory_path() / ("qel-bench-" + std::to_string(getpid()));
   fs::remove_all(root);
   fs::copy(QEL_DEMO_PALMTOP, root, fs::copy_options::recursive);
   fs::remove(root / "c/_dat/applst.env");  // a fresh start: the grid, no owner card
-  for (const Launched& launched : {kQuick, kClock}) {
+  for (const Launched& launched : {kQuick, other}) {
     std::ofstream(root / launched.file) << kApplication;
     fs::permissions(root / launched.file, fs::perms::owner_all);
   }
@@ -186,10 +194,11 @@ void BM_LaunchOnTheTextScreen(benchmark::State& state) {
   std::vector<double> key_to_text, end_to_grid, own_start;
   for (auto _ : state) {
     ++round;
-    if (zoom_changes) {
+    if (&other != &kQuick) {
       state.PauseTiming();
-      launched = launched == &kQuick ? &kClock : &kQuick;
-      if (!Settle(loader, watch, snaps, launched->keys, round)) state.SkipWithError("no grid");
+      const std::string keys = launched == &kQuick ? other.keys : other.back;
+      launched = launched == &kQuick ? &other : &kQuick;
+      if (!Settle(loader, watch, snaps, keys, round)) state.SkipWithError("no grid");
       state.ResumeTiming();
     }
     const std::string grid = "grid-" + std::to_string(round) + ".png";
@@ -197,15 +206,30 @@ void BM_LaunchOnTheTextScreen(benchmark::State& state) {
     Send(loader, "Enter\n");
     if (!ReadUntil(loader.output, seen, "first-text")) state.SkipWithError("no first text");
     const Clock::time_point first_text = Clock::now();
-    Send(loader, "Enter\n!snap " + (snaps / grid).string() + "\n");
-    if (!ReadUntil(loader.output, seen, "last-text")) state.SkipWithError("no last text");
-    const Clock::time_point end = Clock::now();
+    const std::string back_to_grid = "Enter\n!snap " + (snaps / grid).string() + "\n";
+    Clock::time_point end;
+    if (launched->pauses) {
+      Send(loader, "Enter\n");
+      if (!ReadUntil(loader.output, seen, "Press any key to return to QEL")) {
+        state.SkipWithError("no pause");
+      }
+      end = Clock::now();
+      Send(loader, back_to_grid);
+    } else {
+      Send(loader, back_to_grid);
+      if (!ReadUntil(loader.output, seen, "last-text")) state.SkipWithError("no last text");
+      end = Clock::now();
+    }
     if (!WaitForWritten(watch, grid)) state.SkipWithError("QEL did not come back to its grid");
     const Clock::time_point back = Clock::now();
-    const double own = OwnStartMs(root / launched->file);
-    own_start.push_back(own);
-    key_to_text.push_back(Milliseconds(first_text - key) - own);
-    end_to_grid.push_back(Milliseconds(back - end));
+    // Taking turns, only the other application's rounds count: Quick's are
+    // the first figures'.
+    if (launched == &other) {
+      const double own = OwnStartMs(root / launched->file);
+      own_start.push_back(own);
+      key_to_text.push_back(Milliseconds(first_text - key) - own);
+      end_to_grid.push_back(Milliseconds(back - end));
+    }
     state.SetIterationTime(std::chrono::duration<double>(first_text - key + (back - end)).count());
   }
   Send(loader, "Esc\n");
@@ -216,12 +240,15 @@ void BM_LaunchOnTheTextScreen(benchmark::State& state) {
   state.counters["end_to_grid_ms"] = Median(end_to_grid);
   state.counters["application_own_start_ms"] = Median(own_start);
 }
-// 0: every launch in the zoom the palmtop is in; 1: each launch changes it.
+// 0: Quick again and again, in the zoom the palmtop is in; 1: Quick and
+// Clock, each launch a change of zoom; 2: Quick and Invert, a change of zoom
+// and of inverse video, which the return resets.
 BENCHMARK(BM_LaunchOnTheTextScreen)
-    ->ArgName("zoom_change")
+    ->ArgName("alternate")
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(21)
+    ->Arg(2)
+    ->Iterations(31)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

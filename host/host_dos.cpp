@@ -319,6 +319,7 @@ void HostDos::Exec(std::string_view program, const std::vector<std::string>& arg
   std::vector<char*> argv;
   for (std::string& text : argv_texts) argv.push_back(text.data());
   argv.push_back(nullptr);
+  if (before_exec_) before_exec_();
   std::fflush(nullptr);
   execv(entry->host_path.c_str(), argv.data());
 }

@@ -3,6 +3,7 @@
 // DriveFolders), handles are host file descriptors the process opened, and
 // exec replaces the process as DOS's load-and-run does for QEL.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -48,6 +49,9 @@ class HostDos : public Dos {
   bool SetCriticalErrorsFail(bool fail_quietly) override;
   void Exec(std::string_view program, const std::vector<std::string>& arguments,
             std::string_view command_tail) override;
+  // Called just before a program found by Exec replaces this one: what the
+  // program still has to finish (the palmtop's state on the disk) is done.
+  void SetBeforeExec(std::function<void()> before_exec) { before_exec_ = std::move(before_exec); }
 
   // The existing host file or directory a DOS path names.
   std::optional<std::string> HostPathOf(std::string_view path) const;
@@ -81,6 +85,7 @@ class HostDos : public Dos {
   // files of a start are read one after the other.
   std::unique_ptr<uint8_t[]> spare_buffer_;
   bool critical_errors_fail_ = false;
+  std::function<void()> before_exec_;
 };
 
 }  // namespace qel

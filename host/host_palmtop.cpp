@@ -1,8 +1,14 @@
 #include "host/host_palmtop.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 namespace qel {
 namespace {
@@ -41,8 +47,107 @@ uint8_t ZoomAsTheBiosReportsIt(uint8_t zoom) {
 
 }  // namespace
 
+// Puts palmtop.ini, as it is at each turn, and its name in its folder on the
+// disk whenever a change is owed; with a RootFiles of its own, so that it
+// shares nothing with the program's thread but the flags. A change waits a
+// moment for the others of its burst (a launch makes up to five); a program
+// that needs them on the disk now flushes them itself, at once, rather than
+// wait for this thread to get its turn on a busy machine.
+class HostPalmtop::Flusher {
+ public:
+  Flusher(const std::string& root, std::string path)
+      : files_(root), path_(std::move(path)), thread_([this] { Run(); }) {}
+  ~Flusher() {
+    FlushNow();
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+
+  void Owe() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      owed_ = true;
+    }
+    wake_.notify_one();
+  }
+
+  void FlushNow() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    paid_.wait(lock, [this] { return !busy_; });
+    if (owed_) Pay(lock);
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds kBurst{20};
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return owed_ || stop_; });
+      if (stop_) return;
+      // Ends early when the program has flushed in the meantime.
+      wake_.wait_for(lock, kBurst, [this] { return !owed_ || stop_; });
+      if (owed_ && !busy_ && !stop_) Pay(lock);
+    }
+  }
+
+  void Pay(std::unique_lock<std::mutex>& lock) {
+    owed_ = false;
+    busy_ = true;
+    lock.unlock();
+    Flush();
+    lock.lock();
+    busy_ = false;
+    paid_.notify_all();
+  }
+
+  // The folder palmtop.ini really lies in (the rename happened there, and
+  // only the folder's flush keeps it), then the file itself. In that order
+  // a journalling file system writes the file's data with the folder's
+  // commit, and the file's own flush finds nothing left to do.
+  void Flush() const {
+    const int fd = files_.OpenForReading(path_);
+    if (fd < 0) return;
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = readlink(link.c_str(), target, sizeof target);
+    if (length > 0 && static_cast<size_t>(length) < sizeof target) {
+      std::string folder(target, static_cast<size_t>(length));
+      folder.erase(folder.rfind('/'));
+      const int folder_fd =
+          open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (folder_fd >= 0) {
+        fsync(folder_fd);
+        close(folder_fd);
+      }
+    }
+    fsync(fd);
+    close(fd);
+  }
+
+  const RootFiles files_;
+  const std::string path_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable paid_;
+  bool owed_ = false;
+  bool busy_ = false;
+  bool stop_ = false;
+  std::thread thread_;  // last: it starts once everything above is made
+};
+
 HostPalmtop::HostPalmtop(const std::string& root, std::string log_path)
     : files_(root), state_path_(files_.root() + "/palmtop.ini"), log_(std::move(log_path)) {}
+
+HostPalmtop::~HostPalmtop() = default;
+
+void HostPalmtop::MakeLasting() {
+  if (flusher_) flusher_->FlushNow();
+}
 
 PalmtopState HostPalmtop::ReadState(const std::string& root) {
   const RootFiles files(root);
@@ -79,7 +184,7 @@ void HostPalmtop::Change(const std::function<void(PalmtopState&)>& change) {
   PalmtopState state = current.state;
   change(state);
   // Most calls at a start or a quit set what is already there; writing the
-  // same lines again would cost a synced replacement each time.
+  // same lines again would cost a replacement and its flushes each time.
   if (!current.complete) {
     KeyValueFile put = current.file;
     PutPalmtopState(current.state, put);
@@ -89,7 +194,9 @@ void HostPalmtop::Change(const std::function<void(PalmtopState&)>& change) {
   KeyValueFile file = current.file;
   PutPalmtopState(state, file);
   if (file.lines() == current.file.lines()) return;
-  if (file.Save(files_, state_path_)) {
+  if (file.Save(files_, state_path_, KeyValueFile::Lasting::kVisible)) {
+    if (!flusher_) flusher_ = std::make_unique<Flusher>(files_.root(), state_path_);
+    flusher_->Owe();
     const PalmtopState saved = ReadPalmtopState(file);
     parsed_ = ParsedState{IdentityOf(state_path_), std::move(file), saved, true};
   } else {

@@ -4,11 +4,19 @@
 // it is now (parsed again only when its identity changed), every call that
 // changes something writes it back, and every call adds one line to the
 // service log.
+//
+// A change is renamed into place at once, so every program sees it, and put
+// on the disk by a thread of its own: a launch that sets the zoom, the
+// display and the serial port waits for none of the flushes, and changes
+// that come while one is under way share the next. MakeLasting waits for
+// them; the program calls it before it hands the palmtop over, and the end
+// of the object waits as well.
 
 #include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,6 +30,12 @@ class HostPalmtop : public PalmtopServices {
  public:
   // `log_path` empty: no service log.
   HostPalmtop(const std::string& root, std::string log_path);
+  ~HostPalmtop() override;
+  HostPalmtop(const HostPalmtop&) = delete;
+  HostPalmtop& operator=(const HostPalmtop&) = delete;
+
+  // Returns once every change so far is on the disk.
+  void MakeLasting();
 
   bool GraphicsCheck() override;
   MachineType GetMachineType() override;
@@ -77,10 +91,13 @@ class HostPalmtop : public PalmtopServices {
   const ParsedState& Loaded() const;
   void Change(const std::function<void(PalmtopState&)>& change);
 
+  class Flusher;
+
   RootFiles files_;
   std::string state_path_;
   mutable std::optional<ParsedState> parsed_;
   ServiceLog log_;
+  std::unique_ptr<Flusher> flusher_;  // started by the first change
 };
 
 }  // namespace qel

@@ -33,6 +33,8 @@ qel::QelEnd RunOnHost(const std::vector<std::string>& arguments, qel::StdConsole
   ExportAbsoluteSettings(environment);
   qel::HostDos dos(environment.root);
   qel::HostPalmtop palmtop(environment.root, environment.service_log);
+  // The application runs on the palmtop as this launch left it, on the disk.
+  dos.SetBeforeExec([&palmtop] { palmtop.MakeLasting(); });
   qel::FrontEnd front_end = qel::MakeFrontEnd(environment, console);
   qel::HostClock clock(environment.clock);
   qel::Memory memory(palmtop.MemoryLimitBytes());

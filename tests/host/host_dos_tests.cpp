@@ -379,6 +379,31 @@ TEST_F(HostDosTest, ExecRunsTheProgramInTheCurrentDosDirectory) {
   EXPECT_EQ(tmp.Read("report.txt"), tmp / "root/c/Apps\n[/c]\n[two words]\n");
 }
 
+// What must be done before the program takes over (the palmtop's state put
+// on the disk) is done before it starts, and not for a program that cannot
+// be loaded.
+TEST_F(HostDosTest, ExecCallsItsHookJustBeforeTheProgramStarts) {
+  tmp.Write("root/d/dos/check", "#!/bin/sh\ntest -e \"$1\"\n");
+  std::filesystem::permissions(tmp / "root/d/dos/check", std::filesystem::perms::owner_all);
+  const std::string marker = tmp / "marker";
+  int calls = 0;
+  dos.SetBeforeExec([&] {
+    ++calls;
+    tmp.Write("marker", "");
+  });
+  dos.Exec("d:\\dos\\missing.com", {"d:\\dos\\missing.com"}, "");
+  EXPECT_EQ(calls, 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    dos.Exec("d:\\dos\\check", {"d:\\dos\\check", marker}, "");
+    _exit(55);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST_F(HostDosTest, ExecReturnsWhenTheProgramCannotBeLoaded) {
   dos.Exec("d:\\dos\\missing.com", {"d:\\dos\\missing.com"}, "");
   dos.Exec("c:\\secret.txt", {"c:\\secret.txt"}, "");

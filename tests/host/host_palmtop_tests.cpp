@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <utility>
 
 #include "host/host_palmtop.h"
 #include "tests/host/temp_folder.h"
@@ -131,6 +133,43 @@ TEST_F(HostPalmtopTest, StateOutlivesTheObjectAsTheHardwareDoes) {
     ++files;
   }
   EXPECT_EQ(files, 2u);  // palmtop.ini and service.log
+}
+
+// A launch changes several things in a row and hands over at once; a start
+// changes some and may end soon after. Either way the file ends as the last
+// change left it, and no temporary stays beside it, whether the changes are
+// flushed on demand, while the flushing thread still waits for more, or by
+// the object's end.
+TEST_F(HostPalmtopTest, ABurstOfChangesEndsWholeHoweverItIsFlushed) {
+  const std::pair<const char*, std::function<void(HostPalmtop&)>> endings[] = {
+      {"flushed on demand", [](HostPalmtop& p) { p.MakeLasting(); }},
+      {"flushed twice", [](HostPalmtop& p) { p.MakeLasting(), p.MakeLasting(); }},
+      {"left to the end", [](HostPalmtop&) {}},
+  };
+  for (const auto& [name, ending] : endings) {
+    SCOPED_TRACE(name);
+    TempFolder root;
+    {
+      HostPalmtop changed(root.path(), "");
+      changed.MakeLasting();  // nothing owed yet
+      changed.SetSerialPort(true);
+      changed.SetZoom(0x81);
+      changed.ChangeDisplayBits(0, 0x01);
+      ending(changed);
+      EXPECT_EQ(HostPalmtop::ReadState(root.path()).zoom, 0x81);  // readable at once
+      changed.SetZoom(0x85);
+      ending(changed);
+    }
+    const std::vector<std::string> ini = Lines(root.Read("palmtop.ini"));
+    for (const char* line : {"zoom=85", "serial_port=1", "display_bits=03"}) {
+      EXPECT_NE(std::find(ini.begin(), ini.end(), line), ini.end()) << line;
+    }
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(root.path())) {
+      ++files;
+    }
+    EXPECT_EQ(files, 1u);
+  }
 }
 
 TEST_F(HostPalmtopTest, ReadsAHandEditedFileAndKeepsWhatItDoesNotKnow) {
