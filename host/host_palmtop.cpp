@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace qel {
@@ -43,6 +44,31 @@ uint8_t ZoomAsTheBiosReportsIt(uint8_t zoom) {
     if (mode == zoom) return zoom;
   }
   return zoom::k64x18;
+}
+
+// Puts palmtop.ini and its name on the disk: the folder it really lies in
+// (the rename happened there, and only the folder's flush keeps it), then
+// the file itself. In that order a journalling file system writes the
+// file's data with the folder's commit, and the file's own flush finds
+// nothing left to do.
+void FlushStateFile(const RootFiles& files, const std::string& path) {
+  const int fd = files.OpenForReading(path);
+  if (fd < 0) return;
+  char target[4096];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t length = readlink(link.c_str(), target, sizeof target);
+  if (length > 0 && static_cast<size_t>(length) < sizeof target) {
+    std::string folder(target, static_cast<size_t>(length));
+    folder.erase(folder.rfind('/'));
+    const int folder_fd =
+        open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd >= 0) {
+      fsync(folder_fd);
+      close(folder_fd);
+    }
+  }
+  fsync(fd);
+  close(fd);
 }
 
 }  // namespace
@@ -105,29 +131,7 @@ class HostPalmtop::Flusher {
     paid_.notify_all();
   }
 
-  // The folder palmtop.ini really lies in (the rename happened there, and
-  // only the folder's flush keeps it), then the file itself. In that order
-  // a journalling file system writes the file's data with the folder's
-  // commit, and the file's own flush finds nothing left to do.
-  void Flush() const {
-    const int fd = files_.OpenForReading(path_);
-    if (fd < 0) return;
-    char target[4096];
-    const std::string link = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t length = readlink(link.c_str(), target, sizeof target);
-    if (length > 0 && static_cast<size_t>(length) < sizeof target) {
-      std::string folder(target, static_cast<size_t>(length));
-      folder.erase(folder.rfind('/'));
-      const int folder_fd =
-          open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (folder_fd >= 0) {
-        fsync(folder_fd);
-        close(folder_fd);
-      }
-    }
-    fsync(fd);
-    close(fd);
-  }
+  void Flush() const { FlushStateFile(files_, path_); }
 
   const RootFiles files_;
   const std::string path_;
@@ -195,8 +199,18 @@ void HostPalmtop::Change(const std::function<void(PalmtopState&)>& change) {
   PutPalmtopState(state, file);
   if (file.lines() == current.file.lines()) return;
   if (file.Save(files_, state_path_, KeyValueFile::Lasting::kVisible)) {
-    if (!flusher_) flusher_ = std::make_unique<Flusher>(files_.root(), state_path_);
-    flusher_->Owe();
+    if (!flusher_) {
+      try {
+        flusher_ = std::make_unique<Flusher>(files_.root(), state_path_);
+      } catch (const std::system_error&) {
+        // No thread to be had: the change is flushed here and now.
+      }
+    }
+    if (flusher_) {
+      flusher_->Owe();
+    } else {
+      FlushStateFile(files_, state_path_);
+    }
     const PalmtopState saved = ReadPalmtopState(file);
     parsed_ = ParsedState{IdentityOf(state_path_), std::move(file), saved, true};
   } else {
