@@ -191,8 +191,12 @@ int PseudoTerminal::UnreadInput() const {
 // hundreds at every turn of the loader's loop. A process that left the
 // tree (its parent died and it went to init) is not seen; while the leader
 // lives, such an orphan is rare, and the quiet after output still lets a
-// key script go on.
+// key script go on. A kernel without those lists gets the walk through
+// every process.
 bool PseudoTerminal::SessionWaitsForInput(pid_t session) const {
+  static const bool children_listed =
+      access(("/proc/self/task/" + std::to_string(getpid()) + "/children").c_str(), R_OK) == 0;
+  if (!children_listed) return AnyProcessWaits(session);
   std::vector<std::string> pending = {std::to_string(session)};
   // A bound against a tree that grows faster than it is walked.
   for (size_t seen = 0; !pending.empty() && seen < 4096; ++seen) {
@@ -211,6 +215,22 @@ bool PseudoTerminal::SessionWaitsForInput(pid_t session) const {
     closedir(threads);
   }
   return false;
+}
+
+bool PseudoTerminal::AnyProcessWaits(pid_t session) const {
+  DIR* processes = opendir("/proc");
+  if (processes == nullptr) return false;
+  bool waits = false;
+  while (const dirent* entry = readdir(processes)) {
+    const std::string pid = entry->d_name;
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (SessionOf(pid) == session && WaitsForInput(pid, slave_path_)) {
+      waits = true;
+      break;
+    }
+  }
+  closedir(processes);
+  return waits;
 }
 
 pid_t PseudoTerminal::ForegroundGroup() const {

@@ -49,6 +49,8 @@ class PseudoTerminal {
 
  private:
   PseudoTerminal() = default;
+  // SessionWaitsForInput through every process of the machine.
+  bool AnyProcessWaits(pid_t session) const;
 
   int master_ = -1;
   int slave_ = -1;
