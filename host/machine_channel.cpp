@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -19,6 +20,49 @@ std::optional<KeyCode> KeyOfMessage(std::string_view message) {
   if (message.size() != 3 || message[0] != channel::kKey) return std::nullopt;
   return static_cast<KeyCode>(static_cast<uint8_t>(message[1]) | static_cast<uint8_t>(message[2])
                                                                      << 8);
+}
+
+namespace {
+
+void PutWord(std::string& message, int value) {
+  const auto word = static_cast<uint16_t>(static_cast<int16_t>(value));
+  message += static_cast<char>(word & 0xFF);
+  message += static_cast<char>(word >> 8);
+}
+
+int WordAt(std::string_view message, size_t at) {
+  const auto word = static_cast<uint16_t>(static_cast<uint8_t>(message[at]) |
+                                          static_cast<uint8_t>(message[at + 1]) << 8);
+  return static_cast<int16_t>(word);
+}
+
+}  // namespace
+
+std::optional<std::string> PointerMessage(const WindowInput& input) {
+  std::string message;
+  if (input.kind == WindowInput::Kind::kClick) {
+    message += channel::kClick;
+    PutWord(message, std::clamp(input.x, -0x8000, 0x7FFF));
+    PutWord(message, std::clamp(input.y, -0x8000, 0x7FFF));
+    message += static_cast<char>(input.second ? 1 : 0);
+    return message;
+  }
+  if (input.kind == WindowInput::Kind::kWheel) {
+    message += channel::kWheel;
+    message += static_cast<char>(static_cast<int8_t>(std::clamp(input.notches, -127, 127)));
+    return message;
+  }
+  return std::nullopt;
+}
+
+std::optional<WindowInput> PointerOfMessage(std::string_view message) {
+  if (message.size() == 6 && message[0] == channel::kClick) {
+    return WindowInput::Click(WordAt(message, 1), WordAt(message, 3), message[5] != 0);
+  }
+  if (message.size() == 2 && message[0] == channel::kWheel) {
+    return WindowInput::Wheel(static_cast<int8_t>(message[1]));
+  }
+  return std::nullopt;
 }
 
 bool SendChannelMessage(int fd, std::string_view message) {

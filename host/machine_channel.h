@@ -12,7 +12,15 @@
 //   qel -> loader   'O' graphics screen opened, 'C' closed (back to text),
 //                   'K' waiting for a key (the framebuffer is complete)
 //   loader -> qel   'k' LO HI a key code, 'x' the window was closed,
-//                   'q' stop at once (exit 99: the key script cannot go on)
+//                   'q' stop at once (exit 99: the key script cannot go on),
+//                   'p' X(2) Y(2) F(1) a click on palmtop pixel (X, Y),
+//                   signed, F 1 for the second click of a double-click,
+//                   'w' N(1) the wheel turned N notches (signed, positive
+//                   away from the user)
+//
+// The loader sends a click or the wheel as it is, not as keys: what a click
+// means depends on what qel has on its screen, and qel knows that best at
+// the moment it waits for a key (see KeysOfPointer).
 //
 // qel takes both descriptors away from the environment and closes them at
 // exec, so the programs it launches see neither.
@@ -24,6 +32,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/machine_window.h"
 #include "palmtop/keyboard.h"
 #include "palmtop/screen.h"
 
@@ -37,6 +46,8 @@ inline constexpr char kOpenGraphics = 'O';
 inline constexpr char kCloseGraphics = 'C';
 inline constexpr char kReadKey = 'K';
 inline constexpr char kKey = 'k';
+inline constexpr char kClick = 'p';
+inline constexpr char kWheel = 'w';
 inline constexpr char kClose = 'x';
 inline constexpr char kQuit = 'q';
 inline constexpr size_t kLongestMessage = 16;
@@ -45,6 +56,11 @@ inline constexpr size_t kLongestMessage = 16;
 std::string KeyMessage(KeyCode code);
 // The key of a 'k' message, or nothing for any other message.
 std::optional<KeyCode> KeyOfMessage(std::string_view message);
+
+// A click or a turn of the wheel as a message, and back; nothing for any
+// other input or message.
+std::optional<std::string> PointerMessage(const WindowInput& input);
+std::optional<WindowInput> PointerOfMessage(std::string_view message);
 
 // One message each way; false when the other side is gone.
 bool SendChannelMessage(int fd, std::string_view message);

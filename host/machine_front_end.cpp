@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <deque>
 #include <string>
 
 #include "host/machine_channel.h"
@@ -37,17 +38,36 @@ class MachineScreen : public Screen {
 
 class MachineKeyboard : public Keyboard {
  public:
-  explicit MachineKeyboard(int channel) : channel_(channel) {}
+  MachineKeyboard(int channel, Screen& screen) : channel_(channel), screen_(screen) {}
 
   KeyCode ReadKey() override {
     if (closed_) throw CloseRequested{};
-    // A loader that has gone away gives no more keys: Esc leads to the quit,
-    // as at the end of a key script.
-    if (!SendChannelMessage(channel_, std::string(1, channel::kReadKey))) return key::kEsc;
+    // The rest of a click's keys come before anything the loader has.
+    if (!pending_.empty()) {
+      const KeyCode code = pending_.front();
+      pending_.pop_front();
+      return code;
+    }
+    bool ask = true;
     for (;;) {
+      // A loader that has gone away gives no more keys: Esc leads to the
+      // quit, as at the end of a key script.
+      if (ask && !SendChannelMessage(channel_, std::string(1, channel::kReadKey))) return key::kEsc;
+      ask = false;
       const std::optional<std::string> message = ReceiveChannelMessage(channel_);
       if (!message) return key::kEsc;
       if (const std::optional<KeyCode> code = KeyOfMessage(*message)) return *code;
+      if (const std::optional<WindowInput> pointer = PointerOfMessage(*message)) {
+        // Mapped now, against the screen as it stands while qel waits: a
+        // click on nothing asks for the next input.
+        const KeySequence keys = KeysOfPointer(screen_.Layout(), *pointer);
+        if (keys.empty()) {
+          ask = true;
+          continue;
+        }
+        pending_.assign(keys.begin() + 1, keys.end());
+        return keys.front();
+      }
       if ((*message)[0] == channel::kClose) {
         closed_ = true;
         throw CloseRequested{};
@@ -58,6 +78,8 @@ class MachineKeyboard : public Keyboard {
 
  private:
   int channel_;
+  Screen& screen_;
+  std::deque<KeyCode> pending_;
   bool closed_ = false;
 };
 
@@ -108,8 +130,9 @@ std::optional<FrontEnd> MakeMachineFrontEnd(Console& console) {
   unsetenv(kMachineScreenVariable);
   unsetenv(kMachineChannelVariable);
   FrontEnd front_end;
-  front_end.screen = std::make_unique<MachineScreen>(std::move(shared), channel_fd);
-  front_end.keyboard = std::make_unique<MachineKeyboard>(channel_fd);
+  auto screen = std::make_unique<MachineScreen>(std::move(shared), channel_fd);
+  front_end.keyboard = std::make_unique<MachineKeyboard>(channel_fd, *screen);
+  front_end.screen = std::move(screen);
   return front_end;
 }
 

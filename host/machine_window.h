@@ -1,6 +1,6 @@
 #pragma once
 // The loader's window: shows a framebuffer and gives the palmtop's keys,
-// screenshot requests and the close. It lives in the window module
+// the pointer's clicks and wheel, screenshot requests and the close. It lives in the window module
 // (qel-sdl.so), which only a run with a window loads, so that the loader
 // itself never links SDL.
 
@@ -10,14 +10,28 @@
 
 #include "palmtop/keyboard.h"
 #include "palmtop/screen.h"
+#include "palmtop/screen_layout.h"
 
 namespace qel {
 
 struct WindowInput {
-  enum class Kind { kKey, kScreenshot, kClose };
+  enum class Kind { kKey, kClick, kWheel, kScreenshot, kClose };
   Kind kind = Kind::kKey;
-  KeyCode code = 0;  // kKey
+  KeyCode code = 0;     // kKey
+  int x = 0, y = 0;     // kClick: the palmtop pixel under the pointer
+  bool second = false;  // kClick: the second click of a double-click
+  int notches = 0;      // kWheel: positive away from the user
+
+  static WindowInput Key(KeyCode code) { return {Kind::kKey, code}; }
+  static WindowInput Click(int x, int y, bool second) {
+    return {Kind::kClick, 0, x, y, second};
+  }
+  static WindowInput Wheel(int notches) { return {Kind::kWheel, 0, 0, 0, false, notches}; }
 };
+
+// The palmtop keys a click or a turn of the wheel stands for on the screen
+// that `layout` describes (nothing for any other input).
+KeySequence KeysOfPointer(const ScreenLayout& layout, const WindowInput& input);
 
 class MachineWindow {
  public:

@@ -84,6 +84,7 @@ class Machine {
   // Keys.
   bool Settled();
   void GiveKey(KeyCode code);
+  void GivePointer(const WindowInput& input);
   void PumpWindow();
   void RunScript();
   bool NextScriptLine(std::string& line);
@@ -119,7 +120,7 @@ class Machine {
   bool copy_mid_line_ = false;   // the copy's last line is open
 
   // Keys and the script.
-  std::deque<KeyCode> window_keys_;
+  std::deque<WindowInput> window_input_;  // keys, clicks and the wheel
   std::string script_buffer_;
   bool script_ended_ = false;
   int line_number_ = 0;
@@ -360,6 +361,20 @@ void Machine::GiveKey(KeyCode code) {
   text_->PressKey(code);
 }
 
+// A click or the wheel goes to qel as it is, for qel to map against what it
+// has on its screen.
+void Machine::GivePointer(const WindowInput& input) {
+  const std::optional<std::string> message = PointerMessage(input);
+  if (!message) return;
+  if (fatal_code_ != 0 || closing_) {
+    GiveKey(0);
+    return;
+  }
+  last_activity_ = Clock::now();
+  key_wanted_ = false;
+  SendChannelMessage(channel_, *message);
+}
+
 void Machine::Fatal(const std::string& message) {
   settings_.console->Err(message);
   settings_.console->Flush();
@@ -490,7 +505,9 @@ void Machine::PumpWindow() {
     if (!input) break;
     switch (input->kind) {
       case WindowInput::Kind::kKey:
-        window_keys_.push_back(input->code);
+      case WindowInput::Kind::kClick:
+      case WindowInput::Kind::kWheel:
+        window_input_.push_back(*input);
         break;
       case WindowInput::Kind::kScreenshot:
         SaveScreenshot();
@@ -501,9 +518,15 @@ void Machine::PumpWindow() {
     }
   }
   // While qel draws its graphics screen, keys wait for its next request.
-  while (!window_keys_.empty() && (key_wanted_ || !graphics_)) {
-    GiveKey(window_keys_.front());
-    window_keys_.pop_front();
+  while (!window_input_.empty() && (key_wanted_ || !graphics_)) {
+    const WindowInput input = window_input_.front();
+    window_input_.pop_front();
+    if (input.kind == WindowInput::Kind::kKey) {
+      GiveKey(input.code);
+    } else if (graphics_) {
+      GivePointer(input);
+    }
+    // The text screen takes no pointer: a terminal program reads keys only.
   }
   WriteTerminal();
 }

@@ -136,9 +136,33 @@ std::optional<WindowInput> PalmtopWindow::Handle(const SDL_Event& event, const F
       }
       return std::nullopt;
     }
+    case SDL_MOUSEBUTTONDOWN:
+      return Pointer(event.button);
+    case SDL_MOUSEWHEEL: {
+      if (event.wheel.which == SDL_TOUCH_MOUSEID || event.wheel.y == 0) return std::nullopt;
+      const int away = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y
+                                                                        : event.wheel.y;
+      return WindowInput::Wheel(away);
+    }
     default:
       return std::nullopt;
   }
+}
+
+// With the renderer's logical size set, SDL gives a button's place in
+// palmtop pixels already; the grey margin of a larger window lies outside
+// them.
+std::optional<WindowInput> PalmtopWindow::Pointer(const SDL_MouseButtonEvent& button) {
+  if (button.which == SDL_TOUCH_MOUSEID) return std::nullopt;
+  if (button.button == SDL_BUTTON_RIGHT) return WindowInput::Key(key::kEsc);
+  if (button.button != SDL_BUTTON_LEFT) return std::nullopt;
+  if (button.x < 0 || button.y < 0 || button.x >= Framebuffer::kWidth ||
+      button.y >= Framebuffer::kHeight) {
+    return std::nullopt;
+  }
+  // Every other click of a quick run is the second of a double-click, so a
+  // triple click is a double-click and a fresh click, not two launches.
+  return WindowInput::Click(button.x, button.y, button.clicks >= 2 && button.clicks % 2 == 0);
 }
 
 std::optional<WindowInput> PalmtopWindow::NextInput(const Framebuffer& frame, int wait_ms) {

@@ -1,7 +1,9 @@
 #pragma once
 // The palmtop's screen in an SDL window: shows a framebuffer, every palmtop
 // pixel a crisp square of a whole number of window pixels, and turns the
-// window's events into the palmtop's keys (see MapPcKey for the key map).
+// window's events into the palmtop's keys (see MapPcKey for the key map)
+// and the pointer's clicks and wheel, which the caller maps to keys with
+// the screen's layout (KeysOfPointer).
 // It knows nothing of QEL's processes, so a long-lived program can keep one
 // open and call Show and NextInput from its own loop. One thread only.
 
@@ -30,7 +32,7 @@ class PalmtopWindow {
   // Puts the framebuffer on the window.
   void Show(const Framebuffer& frame);
   void SetTitle(const std::string& title);
-  // The next key, screenshot request or close, waiting up to `wait_ms`
+  // The next key, click, turn of the wheel, screenshot request or close, waiting up to `wait_ms`
   // (negative: for ever); nothing when the time ran out. The window repaints
   // itself from `frame` when the desktop asks for it meanwhile.
   std::optional<WindowInput> NextInput(const Framebuffer& frame, int wait_ms);
@@ -40,6 +42,7 @@ class PalmtopWindow {
  private:
   PalmtopWindow() = default;
   std::optional<WindowInput> Handle(const SDL_Event& event, const Framebuffer& frame);
+  static std::optional<WindowInput> Pointer(const SDL_MouseButtonEvent& button);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

@@ -1,12 +1,13 @@
 // The window front end of a QEL process: the screen is a PalmtopWindow while
-// the graphics screen is open, keys come from it then and from the terminal
-// otherwise. Built as the module qel-sdl.so, which the programs load only
+// the graphics screen is open, keys (and clicks, mapped with the screen's
+// layout) come from it then and from the terminal otherwise. Built as the module qel-sdl.so, which the programs load only
 // when a window is wanted.
 
 #include <SDL.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -22,7 +23,7 @@ namespace qel {
 namespace {
 
 // The title carries the keys that the palmtop's labels do not show.
-constexpr const char* kWindowTitle = "QEL · F11 menu · F12 zoom";
+constexpr const char* kWindowTitle = kMachineWindowTitle;
 
 class WindowScreen : public Screen {
  public:
@@ -61,7 +62,16 @@ class WindowKeyboard : public Keyboard {
   KeyCode ReadKey() override {
     if (close_requested_) throw CloseRequested{};
     PalmtopWindow* window = screen_.window();
-    if (window == nullptr) return ReadTerminalKey(request_.terminal_fd);
+    if (window == nullptr) {
+      pending_.clear();
+      return ReadTerminalKey(request_.terminal_fd);
+    }
+    // The rest of a click's keys come before the window's next input.
+    if (!pending_.empty()) {
+      const KeyCode code = pending_.front();
+      pending_.pop_front();
+      return code;
+    }
     window->Show(screen_.Frame());
     for (;;) {
       const std::optional<WindowInput> input = window->NextInput(screen_.Frame(), -1);
@@ -69,6 +79,13 @@ class WindowKeyboard : public Keyboard {
       switch (input->kind) {
         case WindowInput::Kind::kKey:
           return input->code;
+        case WindowInput::Kind::kClick:
+        case WindowInput::Kind::kWheel: {
+          const KeySequence keys = KeysOfPointer(screen_.Layout(), *input);
+          if (keys.empty()) break;  // a click on nothing
+          pending_.assign(keys.begin() + 1, keys.end());
+          return keys.front();
+        }
         case WindowInput::Kind::kScreenshot:
           SaveScreenshot();
           break;
@@ -96,6 +113,7 @@ class WindowKeyboard : public Keyboard {
 
   WindowRequest request_;
   WindowScreen& screen_;
+  std::deque<KeyCode> pending_;
   bool close_requested_ = false;
 };
 

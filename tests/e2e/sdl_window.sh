@@ -164,6 +164,46 @@ second_frame=(10 40 0 11 40 0 88 40 1 89 40 1 165 40 1)
 wait_pixels "${second_frame[@]}" || fail "the frame did not move after Right"
 expect_pixels "selection frame on the second cell" "${second_frame[@]}"
 
+# 4b. The mouse: a click on a cell moves the frame there; a click on the
+# title bar opens the menu and the right button (Esc) closes it; the wheel
+# pages down; a click on the PageUp label pages back.
+# Clicks palmtop pixel (x, y) with `button` (1 left, 3 right, 5 wheel down)
+# `times` times in a quick run.
+click_at() {
+  xdotool mousemove --window "$window" $(($1 * scale + scale / 2)) $(($2 * scale + scale / 2)) \
+    click --repeat "${4:-1}" --delay 60 "${3:-1}"
+}
+# The mean brightness (0 black .. 1 white) of a box of palmtop pixels.
+box_mean() {
+  convert -size "${width}x$((200 * scale))" -depth 8 "gray:$QEL_SCRATCH/shot.gray" \
+    -crop "$(($3 * scale))x$(($4 * scale))+$(($1 * scale))+$(($2 * scale))" +repage \
+    -format '%[fx:mean]' info:
+}
+# Shoots until the box's mean brightness is 1 (all white) or below (`ink`).
+wait_box() {
+  local mean
+  for _ in $(seq 300); do
+    shoot
+    mean=$(box_mean "$1" "$2" "$3" "$4")
+    if [[ "$5" == white ]]; then [[ "$mean" == 1 ]] && return 0; else [[ "$mean" != 1 ]] && return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+third_frame=(88 40 0 89 40 0 166 40 1 167 40 1 242 40 1 243 40 1 244 40 0)
+click_at 200 60
+wait_pixels "${third_frame[@]}" || fail "a click on the third cell did not move the frame there"
+click_at 300 4
+wait_pixel 639 15 1 || fail "a click on the title bar did not open the menu"
+click_at 300 150 3
+wait_pixels 639 15 0 "${third_frame[@]}" || fail "the right button did not close the menu"
+# The second page of the demo holds one row: the second row lies blank.
+click_at 300 100 5
+wait_box 0 75 640 50 white || fail "the wheel did not page down"
+pageup_label=(545 195)
+click_at "${pageup_label[@]}"
+wait_box 0 75 640 50 ink || fail "a click on the PageUp label did not page up"
+
 # 5. Ctrl+F12 saves a screenshot in the current folder and says where.
 xdotool key ctrl+F12
 for _ in $(seq 150); do
@@ -182,7 +222,7 @@ fi
 xdotool key Escape
 expect_eq "$(wait_qel)" 0 "qelrun status after Esc"
 expect_eq "$(settings_line 13)" 1 "fresh_start after Esc"
-expect_eq "$(settings_line 6)" 1 "selection after Esc"
+expect_eq "$(settings_line 6)" 2 "selection after Esc (the third cell, clicked)"
 
 # 7. Closing the window quits the same way, from wherever QEL was: here
 # from the menu that F11 (the menu key) opened.
@@ -200,7 +240,8 @@ expect_eq "$(settings_line 13)" 1 "fresh_start after closing the window"
 timeout 5 xdotool search --name '^QEL ' >/dev/null && fail "a QEL window is still open"
 
 # 8. One window for the whole session: "Big" (the third application, 40 x 16
-# zoom, a pause after it) runs on the window's text screen; the title names
+# zoom, a pause after it), launched by a double-click on its cell, runs on
+# the window's text screen; the title names
 # it; a key typed in the window reaches it; QEL's pause prompt shows in the
 # window and takes a key there; the grid comes back in the same window.
 # Started a second time, closing the window while it runs hangs it up and
@@ -209,12 +250,6 @@ sed -i 's/^zoom=.*/zoom=03/' "$root/palmtop.ini"
 start_qel
 first_window=$window
 wait_pixels "${main_screen[@]}" || fail "the title band never showed the third time"
-# The mean brightness (0 black .. 1 white) of a box of palmtop pixels.
-box_mean() {
-  convert -size "${width}x$((200 * scale))" -depth 8 "gray:$QEL_SCRATCH/shot.gray" \
-    -crop "$(($3 * scale))x$(($4 * scale))+$(($1 * scale))+$(($2 * scale))" +repage \
-    -format '%[fx:mean]' info:
-}
 # Waits until the window is titled `want`; false after about thirty seconds.
 wait_title() {
   for _ in $(seq 300); do
@@ -223,7 +258,8 @@ wait_title() {
   done
   return 1
 }
-xdotool key Home Right Right Return
+window=$first_window
+click_at 200 60 1 2
 wait_title 'c:\apps\big.bat' ||
   fail "the title did not name the application: $(xdotool getwindowname "$first_window")"
 for _ in $(seq 300); do
