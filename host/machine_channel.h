@@ -11,7 +11,8 @@
 //
 //   qel -> loader   'O' graphics screen opened, 'C' closed (back to text),
 //                   'K' waiting for a key (the framebuffer is complete)
-//   loader -> qel   'k' LO HI a key code, 'x' the window was closed,
+//   loader -> qel   'c' the text screen is back (the answer to 'C'),
+//                   'k' LO HI a key code, 'x' the window was closed,
 //                   'q' stop at once (exit 99: the key script cannot go on),
 //                   'p' X(2) Y(2) F(1) a click on palmtop pixel (X, Y),
 //                   signed, F 1 for the second click of a double-click,
@@ -44,6 +45,7 @@ inline constexpr const char* kMachineChannelVariable = "QEL_MACHINE_CHANNEL";
 namespace channel {
 inline constexpr char kOpenGraphics = 'O';
 inline constexpr char kCloseGraphics = 'C';
+inline constexpr char kTextBack = 'c';
 inline constexpr char kReadKey = 'K';
 inline constexpr char kKey = 'k';
 inline constexpr char kClick = 'p';

@@ -26,7 +26,16 @@ class MachineScreen : public Screen {
   }
   void CloseGraphics() override {
     graphics_ = false;
-    SendChannelMessage(channel_, std::string(1, channel::kCloseGraphics));
+    // The loader clears the text screen when it sees the close, but it reads
+    // the channel and the terminal apart: what qel or the program it starts
+    // writes next must wait until the clear is done, or a busy loader may
+    // wipe it. The loader speaks now only to answer (keys come only to a
+    // key request), so the next message is the answer; a loader that has
+    // gone away answers nothing.
+    if (!SendChannelMessage(channel_, std::string(1, channel::kCloseGraphics))) return;
+    while (const std::optional<std::string> message = ReceiveChannelMessage(channel_)) {
+      if ((*message)[0] == channel::kTextBack) return;
+    }
   }
   bool InGraphics() const override { return graphics_; }
 

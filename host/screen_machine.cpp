@@ -296,6 +296,7 @@ void Machine::ReadChannel() {
         // watch on the root cannot see (palmtop.ini a link into a folder)
         // is read here all the same.
         ReloadState();
+        SendChannelMessage(channel_, std::string(1, channel::kTextBack));
         break;
       case channel::kReadKey:
         key_wanted_ = true;
