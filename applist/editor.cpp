@@ -27,7 +27,7 @@ void TellListIsFull(Toolkit& toolkit) {
   window.Text(35, 32, "    No more room for ");
   window.Text(35, 50, "   a new application!");
   toolkit.Bell();
-  toolkit.ReadKey();
+  toolkit.ReadAnyKey();
 }
 
 // Runs the dialog under the confirm labels; true when it was accepted.

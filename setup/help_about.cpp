@@ -47,7 +47,7 @@ void ShowLines(Toolkit& toolkit, Window& window, int x, std::span<const WindowLi
   gfx.SetRule(Rule::kReplace);
   gfx.SetFont(kFont10x11);
   for (const WindowLine& line : lines) window.Text(x, line.y, line.text);
-  toolkit.ReadKey();
+  toolkit.ReadAnyKey();
   window.Close();
 }
 

@@ -83,7 +83,7 @@ void ShowSystemInformation(Toolkit& toolkit) {
   gfx.Text(kDriveCX, kDriveCY, DriveCFreeSpaceText(machine.dos.FreeSpace(kDriveC)));
   gfx.Text(kDriveAX, kDriveAY, FreeSpaceText(QueryDriveA(machine.dos)));
 
-  toolkit.ReadKey();
+  toolkit.ReadAnyKey();
   window.Close();
 }
 

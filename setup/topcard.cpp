@@ -40,7 +40,7 @@ bool ShowTopCard(Toolkit& toolkit, ShellSettings& settings,
   }
   if (picture) {
     DrawOwnerCard(toolkit.gfx(), settings, *picture);
-    toolkit.ReadKey();
+    toolkit.ReadAnyKey();
   }
   return true;
 }

@@ -65,6 +65,20 @@ KeyCode Toolkit::ReadKey() {
   return machine_.keyboard.ReadKey();
 }
 
+KeyCode Toolkit::ReadAnyKey() {
+  ScreenLayout& layout = machine_.screen.Layout();
+  struct Layer {
+    explicit Layer(ScreenLayout& layout) : layout(layout), depth(layout.Push()) {}
+    ~Layer() { layout.Pop(); }
+    ScreenLayout& layout;
+    int depth;
+  } layer(layout);
+  LayoutLayer any;
+  any.outside = {key::kEnter};
+  layout.SetLayer(layer.depth, std::move(any));
+  return ReadKey();
+}
+
 void Toolkit::Bell() {
   machine_.console.Out("\a");
   machine_.console.Flush();

@@ -34,6 +34,9 @@ class Toolkit {
   // Back to text mode.
   void EndGraphics();
   KeyCode ReadKey();
+  // A wait for any key ("Press any key..."): a click anywhere on the screen
+  // counts as Enter, as a pointer user expects of such a box.
+  KeyCode ReadAnyKey();
   // The BEL character on standard output.
   void Bell();
 

@@ -166,7 +166,8 @@ expect_pixels "selection frame on the second cell" "${second_frame[@]}"
 
 # 4b. The mouse: a click on a cell moves the frame there; a click on the
 # title bar opens the menu and the right button (Esc) closes it; the wheel
-# pages down; a click on the PageUp label pages back.
+# pages down; a click on the PageUp label pages back; menu entries open by
+# clicks.
 # Clicks palmtop pixel (x, y) with `button` (1 left, 3 right, 5 wheel down)
 # `times` times in a quick run.
 click_at() {
@@ -203,6 +204,16 @@ wait_box 0 75 640 50 white || fail "the wheel did not page down"
 pageup_label=(545 195)
 click_at "${pageup_label[@]}"
 wait_box 0 75 640 50 ink || fail "a click on the PageUp label did not page up"
+# The menu by clicks: the title bar, About on the bar, About in its pull-down;
+# the About box waits for any key, and a click anywhere closes it.
+click_at 300 4
+wait_pixel 639 15 1 || fail "a click on the title bar did not open the menu the second time"
+click_at 340 15
+wait_pixel 380 32 1 || fail "a click on About in the menu bar did not open its pull-down"
+click_at 350 45
+wait_pixel 300 56 1 || fail "a click on the About entry did not open the About box"
+click_at 600 150
+wait_pixels 300 56 0 "${third_frame[@]}" || fail "a click did not close the About box"
 
 # 5. Ctrl+F12 saves a screenshot in the current folder and says where.
 xdotool key ctrl+F12

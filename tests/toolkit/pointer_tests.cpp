@@ -160,5 +160,17 @@ TEST(MenuPointer, ClicksChooseEntriesAndOpenPullDowns) {
   EXPECT_EQ(fake.screen.Layout().depth(), 0);
 }
 
+// A box that waits for any key takes a click anywhere as Enter, and its
+// layer goes when it has read it.
+TEST(AnyKeyPointer, AClickAnywhereIsAKey) {
+  testing::FakeMachine fake;
+  Toolkit toolkit(fake.machine);
+  fake.keys.Click(600, 150);
+  EXPECT_EQ(toolkit.ReadAnyKey(), key::kEnter);
+  EXPECT_EQ(fake.screen.Layout().depth(), 0);
+  fake.keys.Push(key::kF3);
+  EXPECT_EQ(toolkit.ReadAnyKey(), key::kF3) << "keys stay keys";
+}
+
 }  // namespace
 }  // namespace qel
