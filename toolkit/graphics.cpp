@@ -145,7 +145,10 @@ void PutBitsAs(uint8_t* row, int x, const uint8_t* source, int source_bytes, int
   // after the source's first byte, high < x + width keeps `last` at most one
   // byte past its end.
   const uint8_t* from = source + (first + 1 - origin);
-  if (shift == 0) {
+  if (shift == 0 && kOp == Op::kCopy) {
+    // A whole picture on byte bounds, such as the TopCard, is a copy of rows.
+    if (last > first + 1) std::memcpy(row + first + 1, from, static_cast<size_t>(last - first - 1));
+  } else if (shift == 0) {
     for (int b = first + 1; b < last; ++b) ApplyWhole<kOp>(row[b], *from++);
   } else {
     unsigned previous = from[-1];
