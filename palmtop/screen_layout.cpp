@@ -27,6 +27,9 @@ KeySequence ScreenLayout::Click(int x, int y, bool second) const {
     if (!target->Contains(x, y)) continue;
     return second && !target->double_click.empty() ? target->double_click : target->click;
   }
+  if (top.resolve) {
+    if (std::optional<KeySequence> keys = top.resolve(x, y, second)) return *std::move(keys);
+  }
   return top.outside;
 }
 

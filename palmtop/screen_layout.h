@@ -12,6 +12,8 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "palmtop/keyboard.h"
@@ -28,10 +30,16 @@ struct ClickTarget {
   bool Contains(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 };
 
+// Keys for places whose meaning follows state that changes at every key
+// (the grid's cells, whose keys are moves from the selection): worked out
+// when a click comes instead of at every key; nothing where it has no place.
+using ClickResolver = std::function<std::optional<KeySequence>(int x, int y, bool second)>;
+
 struct LayoutLayer {
   std::vector<ClickTarget> targets;  // a later target lies over an earlier one
-  KeySequence outside;               // a click on none of the targets
+  KeySequence outside;               // a click on none of the targets (nor the resolver's)
   KeySequence wheel_up, wheel_down;  // one notch of the wheel
+  ClickResolver resolve;             // asked after the targets, if any
 };
 
 class ScreenLayout {
@@ -53,7 +61,7 @@ class ScreenLayout {
   void SetLabels(const std::array<ClickTarget, 10>& labels) { labels_ = labels; }
 
   // The keys for a click at (x, y): a label, else the top layer's target
-  // there, else its `outside`. `second` is the second click of a double-click.
+  // there, else what its resolver gives, else its `outside`. `second` is the second click of a double-click.
   KeySequence Click(int x, int y, bool second) const;
   // The keys for the wheel turned `notches` (positive away from the user).
   KeySequence Wheel(int notches) const;

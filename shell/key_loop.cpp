@@ -30,7 +30,6 @@ constexpr HotkeyRow kHotkeyRows[kGridRows] = {
 // The frame is shown only while the loop waits for the key,
 // and the title bar's clock shows the time of the last key press.
 KeyCode ReadMainKey(Launcher& launcher) {
-  PublishMainLayout(launcher);
   ToggleSelection(launcher);
   const KeyCode code = launcher.toolkit.ReadKey();
   launcher.toolkit.DrawTitleBar(kTitleText);
@@ -206,6 +205,12 @@ KeyCode ReduceKey(KeyCode code) {
 }
 
 void RunKeyLoop(Launcher& launcher) {
+  // Published once: the layout works the cells out when a click comes.
+  struct MainLayout {
+    explicit MainLayout(Launcher& launcher) : launcher(launcher) { PublishMainLayout(launcher); }
+    ~MainLayout() { WithdrawMainLayout(launcher); }
+    Launcher& launcher;
+  } layout(launcher);
   for (;;) {
     KeyCode key = ReadMainKey(launcher);
     if (key == key::kMenu || key == key::kAltF10) {

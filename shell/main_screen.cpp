@@ -50,20 +50,27 @@ CellOrigin OriginOf(const Launcher& launcher, int index) {
 void PublishMainLayout(Launcher& launcher) {
   LayoutLayer layer;
   layer.targets.push_back({0, 0, Framebuffer::kWidth - 1, kTitleBandBottom, {key::kMenu}, {}});
-  const int first = launcher.settings.first_visible;
-  const int selection = launcher.settings.selection;
-  for (int index = first; index < first + kGridCellsPerPage && index < launcher.list.count;
-       ++index) {
-    const CellOrigin cell = OriginOf(launcher, index);
-    const KeySequence keys = KeysToSelect(selection, index);
-    KeySequence launch = keys;
-    launch.push_back(key::kEnter);
-    layer.targets.push_back({cell.x0, cell.y0, cell.x0 + kCellWidth_px - 1,
-                             cell.y0 + kCellHeight_px - 1, keys, launch});
-  }
+  // The cells' keys are moves from the selection, so they are worked out
+  // from the launcher as it stands when the click comes.
+  layer.resolve = [&launcher](int x, int y, bool second) -> std::optional<KeySequence> {
+    const int column = (x - kGridLeft) / kCellWidth_px;
+    const int row = (y - kGridTop) / kCellHeight_px;
+    if (x < kGridLeft || y < kGridTop || column >= kGridColumns || row >= kGridRows) {
+      return std::nullopt;
+    }
+    const int index = launcher.settings.first_visible + row * kGridColumns + column;
+    if (index >= launcher.list.count) return std::nullopt;
+    KeySequence keys = KeysToSelect(launcher.settings.selection, index);
+    if (second) keys.push_back(key::kEnter);
+    return keys;
+  };
   layer.wheel_up = {key::kPgUp};
   layer.wheel_down = {key::kPgDn};
   launcher.toolkit.machine().screen.Layout().SetLayer(0, std::move(layer));
+}
+
+void WithdrawMainLayout(Launcher& launcher) {
+  launcher.toolkit.machine().screen.Layout().SetLayer(0, LayoutLayer{});
 }
 
 namespace {

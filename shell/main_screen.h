@@ -19,9 +19,11 @@ void DrawGrid(Launcher& launcher);
 int DrawCell(Launcher& launcher, int index);
 // The selection mark in exclusive or: a second call removes it.
 void ToggleSelection(Launcher& launcher);
-// What a click does on the main screen as it stands: on an application's
-// cell the keys that move the selection there (a double-click adds Enter,
-// which starts it), on the title bar the menu key; the wheel pages.
+// What a click does on the main screen, as it stands when the click comes:
+// on an application's cell the keys that move the selection there (a
+// double-click adds Enter, which starts it), on the title bar the menu key;
+// the wheel pages. The layout refers to `launcher` until withdrawn.
 void PublishMainLayout(Launcher& launcher);
+void WithdrawMainLayout(Launcher& launcher);
 
 }  // namespace qel

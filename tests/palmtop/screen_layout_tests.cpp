@@ -13,7 +13,7 @@ ClickTarget Box(int x0, int y0, int x1, int y1, KeySequence click, KeySequence s
 // targets (a later one over an earlier one), then that layer's `outside`.
 TEST(ScreenLayout, ClickTakesLabelsThenTheTopLayer) {
   ScreenLayout layout;
-  layout.SetLayer(0, {{Box(0, 0, 99, 99, {key::kDown}, {key::kDown, key::kEnter})}, {}, {}, {}});
+  layout.SetLayer(0, {{Box(0, 0, 99, 99, {key::kDown}, {key::kDown, key::kEnter})}, {}, {}, {}, {}});
   std::array<ClickTarget, 10> labels{};
   labels[9] = Box(600, 190, 630, 199, {key::kF10});
   layout.SetLabels(labels);
@@ -41,6 +41,7 @@ TEST(ScreenLayout, ClickTakesLabelsThenTheTopLayer) {
   layout.SetLayer(depth, {{Box(10, 10, 50, 50, {key::kTab}), Box(20, 20, 30, 30, {key::kSpace})},
                           {key::kEsc},
                           {},
+                          {},
                           {}});
   const Case window[] = {
       {"the window's target", 15, 15, false, {key::kTab}},
@@ -60,7 +61,7 @@ TEST(ScreenLayout, ClickTakesLabelsThenTheTopLayer) {
 
 TEST(ScreenLayout, WheelRepeatsItsKeysPerNotch) {
   ScreenLayout layout;
-  layout.SetLayer(0, {{}, {}, {key::kPgUp}, {key::kPgDn}});
+  layout.SetLayer(0, {{}, {}, {key::kPgUp}, {key::kPgDn}, {}});
   EXPECT_EQ(layout.Wheel(1), KeySequence{key::kPgUp});
   EXPECT_EQ(layout.Wheel(-2), (KeySequence{key::kPgDn, key::kPgDn}));
   EXPECT_EQ(layout.Wheel(0), KeySequence{});
@@ -70,7 +71,7 @@ TEST(ScreenLayout, WheelRepeatsItsKeysPerNotch) {
 
 TEST(ScreenLayout, SetLayerAboveTheTopDoesNothing) {
   ScreenLayout layout;
-  layout.SetLayer(1, {{Box(0, 0, 9, 9, {key::kEnter})}, {}, {}, {}});
+  layout.SetLayer(1, {{Box(0, 0, 9, 9, {key::kEnter})}, {}, {}, {}, {}});
   EXPECT_EQ(layout.depth(), 0);
   EXPECT_EQ(layout.Click(1, 1, false), KeySequence{});
 }

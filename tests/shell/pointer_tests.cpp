@@ -79,6 +79,11 @@ TEST_F(PointerLoopTest, MainScreenLayoutAsItStands) {
   EXPECT_EQ(layout.Click(5, 100, false), KeySequence{}) << "left of the grid";
   EXPECT_EQ(layout.Wheel(1), KeySequence{key::kPgUp});
   EXPECT_EQ(layout.Wheel(-1), KeySequence{key::kPgDn});
+  // Published once, it follows the selection and the list as they change.
+  launcher.settings.selection = 11;
+  EXPECT_EQ(layout.Click(CellX(2), CellY(2), false), (KeySequence{key::kUp, key::kLeft}));
+  launcher.list.count = 11;
+  EXPECT_EQ(layout.Click(CellX(11), CellY(11), false), KeySequence{}) << "gone from the list";
 }
 
 TEST_F(PointerLoopTest, ClicksSelectPageAndLaunch) {
