@@ -83,7 +83,7 @@ std::unique_ptr<MachineWindow> OpenMachineWindow(int scale, std::string& error) 
     error = path + " has no " + kMachineWindowEntry;
     return nullptr;
   }
-  return entry(scale, error);
+  return std::unique_ptr<MachineWindow>(entry(scale, error));
 }
 
 FrontEnd MakeFrontEnd(const HostEnvironment& environment, Console& console) {

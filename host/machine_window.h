@@ -48,7 +48,9 @@ class MachineWindow {
 inline constexpr const char* kMachineWindowTitle = "QEL · F11 menu · F12 zoom";
 
 // The module's entry for the loader, exported under kMachineWindowEntry.
-using MachineWindowEntry = std::unique_ptr<MachineWindow> (*)(int scale, std::string& error);
+// It gives a window the caller owns (a plain pointer: a C entry point
+// cannot return a class), or null.
+using MachineWindowEntry = MachineWindow* (*)(int scale, std::string& error);
 inline constexpr const char* kMachineWindowEntry = "qel_open_machine_window";
 
 // Loads the module beside the program and opens the window, `scale` window

@@ -32,12 +32,12 @@ class SdlMachineWindow : public MachineWindow {
 }  // namespace
 }  // namespace qel
 
-extern "C" __attribute__((visibility("default"))) std::unique_ptr<qel::MachineWindow>
-qel_open_machine_window(int scale, std::string& error) {
+extern "C" __attribute__((visibility("default"))) qel::MachineWindow* qel_open_machine_window(
+    int scale, std::string& error) {
   auto video = std::make_unique<qel::SdlVideo>();
   if (!video->Start(error)) return nullptr;
   std::unique_ptr<qel::PalmtopWindow> window =
       qel::PalmtopWindow::Open(qel::kMachineWindowTitle, scale, error);
   if (!window) return nullptr;
-  return std::make_unique<qel::SdlMachineWindow>(std::move(video), std::move(window));
+  return new qel::SdlMachineWindow(std::move(video), std::move(window));
 }

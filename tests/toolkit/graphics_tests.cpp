@@ -440,7 +440,7 @@ TEST(FontsTest, CharactersAreInThePalmtopOrder) {
   // 0xB5 is a capital A with an acute accent here (a box-drawing piece in
   // other code pages): the A's legs below, an accent above, nothing in the
   // bottom row.
-  for (int row = 6; row <= 8; ++row) EXPECT_EQ(kGlyphs10x11[0xB5][row], kGlyphs10x11['A'][row]);
+  for (int row = 6; row <= 8; ++row) EXPECT_EQ(kGlyphs10x11[0xB5][row], kGlyphs10x11[0x41][row]);
   EXPECT_NE(kGlyphs10x11[0xB5][1], 0);
   EXPECT_EQ(kGlyphs10x11[0xB5][10], 0);
 }
