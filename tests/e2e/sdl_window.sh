@@ -166,8 +166,8 @@ expect_pixels "selection frame on the second cell" "${second_frame[@]}"
 
 # 4b. The mouse: a click on a cell moves the frame there; a click on the
 # title bar opens the menu and the right button (Esc) closes it; the wheel
-# pages down; a click on the PageUp label pages back; menu entries open by
-# clicks.
+# pages down; a click on the PageUp label pages back; menu entries and a
+# dialog's controls answer clicks.
 # Clicks palmtop pixel (x, y) with `button` (1 left, 3 right, 5 wheel down)
 # `times` times in a quick run.
 click_at() {
@@ -214,6 +214,21 @@ click_at 350 45
 wait_pixel 300 56 1 || fail "a click on the About entry did not open the About box"
 click_at 600 150
 wait_pixels 300 56 0 "${third_frame[@]}" || fail "a click did not close the About box"
+# A dialog by clicks: Hello (the first cell) edited through the Edit label,
+# its Invert box ticked and its 64 x 18 button chosen, accepted on the O.K.
+# label, Change Icon? answered by a click on No; then the third cell again.
+click_at 40 40
+wait_pixels "${first_frame[@]}" || fail "a click on the first cell did not select it"
+click_at 178 195
+wait_pixel 100 15 1 || fail "a click on the Edit label did not open the editor"
+click_at 167 142
+click_at 50 143
+click_at 600 195
+wait_pixel 320 74 1 || fail "the O.K. label did not end the editor with its Change Icon? question"
+click_at 283 111
+wait_pixels "${main_screen[@]}" "${first_frame[@]}" || fail "a click on No did not answer Change Icon?"
+click_at 200 60
+wait_pixels "${third_frame[@]}" || fail "the frame did not come back to the third cell"
 
 # 5. Ctrl+F12 saves a screenshot in the current folder and says where.
 xdotool key ctrl+F12
@@ -234,6 +249,8 @@ xdotool key Escape
 expect_eq "$(wait_qel)" 0 "qelrun status after Esc"
 expect_eq "$(settings_line 13)" 1 "fresh_start after Esc"
 expect_eq "$(settings_line 6)" 2 "selection after Esc (the third cell, clicked)"
+"$QEL_BIN/qellist" show "$root/c/_dat/applst.dat" | grep -qE '&Hello +c:\\apps\\hello\.bat +64x18 +invert pause ' ||
+  fail "Hello was not saved as edited by clicks: $("$QEL_BIN/qellist" show "$root/c/_dat/applst.dat" | grep Hello)"
 
 # 7. Closing the window quits the same way, from wherever QEL was: here
 # from the menu that F11 (the menu key) opened.
