@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "palmtop/screen_layout.h"
 #include "toolkit/graphics.h"
 #include "toolkit/internal/file_list.h"
 #include "toolkit/internal/hotkey_letter.h"
@@ -20,6 +21,7 @@ constexpr int kRow_px = 12;
 constexpr int kListLeft = 6, kListTop = 16, kListWidth_px = 324;
 constexpr int kListBottom = kListTop + kRows * kRow_px + 3;
 constexpr int kTextChars = (kListWidth_px - 12) / 10;
+constexpr int kWheelRows = 3;  // rows a notch of the wheel moves the bar
 constexpr std::string_view kHint = "Enter:Open   Backspace:Up   F9:Cancel";
 
 std::string SizeText(uint32_t size_bytes) {
@@ -33,6 +35,7 @@ class FileSelector {
         mask_(mask.empty() ? "*.*" : mask),
         window_(toolkit, kWindowX0, kWindowY0, kWindowX1, kWindowY1, title) {
     Load(start, "");
+    PublishLayout();
   }
 
   bool Run(std::string& result) {
@@ -183,6 +186,29 @@ class FileSelector {
     gfx.SetRule(Rule::kXor);
     if (first_ > 0) gfx.Text(x, top + 3, "\x18");
     if (first_ + kRows < Count()) gfx.Text(x, top + 2 + (kRows - 1) * kRow_px + 1, "\x19");
+  }
+
+  // A click on a row moves the bar there (a double-click opens it, as
+  // Enter does) and the wheel scrolls: the keys are worked out from the
+  // current entry when the click comes, since every key moves it. The layer
+  // goes with the window, before the selector it refers to.
+  void PublishLayout() {
+    LayoutLayer layer;
+    layer.resolve = [this](int x, int y, bool second) -> std::optional<KeySequence> {
+      const int left = window_.client_x() + kListLeft;
+      const int top = window_.client_y() + kListTop + 2;
+      if (x < left || x >= left + kListWidth_px || y < top) return std::nullopt;
+      const int row = (y - top) / kRow_px;
+      const int index = first_ + row;
+      if (row >= kRows || index >= Count()) return std::nullopt;
+      KeySequence keys = Repeat(index >= current_ ? key::kDown : key::kUp,
+                                index >= current_ ? index - current_ : current_ - index);
+      if (second) keys.push_back(key::kEnter);
+      return keys;
+    };
+    layer.wheel_up = Repeat(key::kUp, kWheelRows);
+    layer.wheel_down = Repeat(key::kDown, kWheelRows);
+    toolkit_.machine().screen.Layout().SetLayer(window_.layer(), std::move(layer));
   }
 
   Toolkit& toolkit_;

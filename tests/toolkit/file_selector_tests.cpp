@@ -199,6 +199,28 @@ TEST(FileSelectorScreen, TheCurrentRowIsInvertedInTheList) {
 
 // A host name longer than the row is cut so that a blank cell separates it
 // from its size, which stands right-aligned before the scroll marks.
+// Rows of 12 pixels from y 48 in the window at (150, 18); x 320 lies in the
+// list whatever the frame.
+int RowY(int row) {
+  return 48 + 12 * row + 6;
+}
+
+TEST_F(FileSelectorTest, ClicksMoveTheBarADoubleClickOpensTheWheelScrolls) {
+  fake.keys.Click(320, RowY(3));        // [-A-]: the bar moves, nothing opens
+  fake.keys.Click(10, 100);             // outside the list: nothing
+  fake.keys.DoubleClick(320, RowY(0));  // [APPS]
+  fake.keys.DoubleClick(320, RowY(2));  // [..] [EDIT] CALC.EXE
+  std::string chosen;
+  ASSERT_TRUE(SelectFile(toolkit, "Pick", "c:\\", "*.EXE", chosen));
+  EXPECT_EQ(chosen, "C:\\APPS\\CALC.EXE");
+  EXPECT_EQ(fake.screen.Layout().depth(), 0) << "the list's layer went with its window";
+
+  fake.keys.Wheel(-1);  // three rows down: README.TXT
+  fake.keys.Push(key::kEnter);
+  ASSERT_TRUE(SelectFile(toolkit, "Pick", "c:\\", "*.*", chosen));
+  EXPECT_EQ(chosen, "C:\\README.TXT");
+}
+
 TEST(FileSelectorScreen, ALongNameStopsABlankBeforeItsSize) {
   testing::FakeMachine fake;
   fake.dos.SetFile("C:\\A.TXT", "a");
