@@ -1,10 +1,8 @@
 #include "host/key_value_file.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
 namespace qel {
 namespace {
@@ -18,34 +16,6 @@ std::string_view Trim(std::string_view text) {
 
 // Far beyond any state file the host writes or a user would type.
 constexpr size_t kMaxFileBytes = 1 << 20;
-
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t put = write(fd, text.data(), text.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    text.remove_prefix(static_cast<size_t>(put));
-  }
-  return true;
-}
-
-// The root's replacement without its flushes: the temporary, whole, renamed
-// over the file.
-bool ReplaceVisibly(const RootFiles& files, const std::string& path, std::string_view text) {
-  std::optional<RootFiles::Replacement> replacement = files.BeginReplacing(path);
-  if (!replacement) return false;
-  if (!WriteAll(replacement->fd, text)) {
-    files.AbandonReplacing(*replacement);
-    return false;
-  }
-  const bool closed = close(replacement->fd) == 0;
-  replacement->fd = -1;
-  if (!closed || std::rename(replacement->temporary.c_str(), replacement->target.c_str()) != 0) {
-    unlink(replacement->temporary.c_str());
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -103,9 +73,7 @@ std::string KeyValueFile::Text() const {
 }
 
 bool KeyValueFile::Save(const RootFiles& files, const std::string& path, Lasting lasting) const {
-  if (!replaceable_) return false;
-  if (lasting == Lasting::kVisible) return ReplaceVisibly(files, path, Text());
-  return files.WriteWhole(path, Text());
+  return replaceable_ && files.WriteWhole(path, Text(), lasting);
 }
 
 }  // namespace qel

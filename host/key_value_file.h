@@ -23,10 +23,8 @@ class KeyValueFile {
   std::optional<std::string> Get(std::string_view key) const;
   // Replaces the key's (last) line, or adds one at the end.
   void Set(std::string_view key, std::string_view value);
-  // How far a save goes before it returns: kSynced puts the new file and its
-  // name on the disk; kVisible only renames it into place, so every program
-  // reads it at once, and leaves the flushes to the caller.
-  enum class Lasting { kSynced, kVisible };
+  // How far a save goes before it returns (see RootFiles::Lasting).
+  using Lasting = RootFiles::Lasting;
   // Writes a temporary file beside `path` and renames it over `path`. A file
   // that was there but could not be read (or was too big to be a key file) is
   // left alone rather than replaced by what little was understood of it.

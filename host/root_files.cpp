@@ -216,9 +216,9 @@ std::optional<RootFiles::Replacement> RootFiles::BeginReplacing(
   return replacement;
 }
 
-bool RootFiles::FinishReplacing(Replacement& replacement) const {
+bool RootFiles::FinishReplacing(Replacement& replacement, Lasting lasting) const {
   if (replacement.fd < 0) return false;
-  const bool synced = fsync(replacement.fd) == 0;
+  const bool synced = lasting == Lasting::kVisible || fsync(replacement.fd) == 0;
   const bool closed = close(replacement.fd) == 0;
   replacement.fd = -1;
   if (!synced || !closed ||
@@ -226,7 +226,7 @@ bool RootFiles::FinishReplacing(Replacement& replacement) const {
     unlink(replacement.temporary.c_str());
     return false;
   }
-  SyncDirectory(SplitLast(replacement.target).first);
+  if (lasting == Lasting::kSynced) SyncDirectory(SplitLast(replacement.target).first);
   return true;
 }
 
@@ -253,14 +253,15 @@ std::optional<std::string> RootFiles::ReadWhole(const std::string& host_path,
   return text;
 }
 
-bool RootFiles::WriteWhole(const std::string& host_path, std::string_view text) const {
+bool RootFiles::WriteWhole(const std::string& host_path, std::string_view text,
+                           Lasting lasting) const {
   std::optional<Replacement> replacement = BeginReplacing(host_path);
   if (!replacement) return false;
   if (!WriteAll(replacement->fd, text)) {
     AbandonReplacing(*replacement);
     return false;
   }
-  return FinishReplacing(*replacement);
+  return FinishReplacing(*replacement, lasting);
 }
 
 }  // namespace qel

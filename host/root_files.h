@@ -55,16 +55,22 @@ class RootFiles {
     std::string target;  // the resolved file that the temporary replaces
   };
   std::optional<Replacement> BeginReplacing(const std::string& host_path) const;
-  // Flushes the temporary to the disk and renames it over the target; on any
-  // failure the temporary is removed and the target left as it was.
-  bool FinishReplacing(Replacement& replacement) const;
+  // How far a replacement goes before it returns: kSynced puts the new file
+  // and its name on the disk; kVisible only renames it into place, so every
+  // program reads it at once, and leaves the flushes to the caller.
+  enum class Lasting { kSynced, kVisible };
+  // Renames the temporary over the target (flushed first and after when
+  // kSynced); on any failure the temporary is removed and the target left
+  // as it was.
+  bool FinishReplacing(Replacement& replacement, Lasting lasting = Lasting::kSynced) const;
   void AbandonReplacing(Replacement& replacement) const;
 
   // A small text file read whole (at most `max_bytes`); nullopt when it is
   // missing, outside the root or not a regular file.
   std::optional<std::string> ReadWhole(const std::string& host_path, size_t max_bytes) const;
   // Writes `text` as the file's whole content, replacing it in one step.
-  bool WriteWhole(const std::string& host_path, std::string_view text) const;
+  bool WriteWhole(const std::string& host_path, std::string_view text,
+                  Lasting lasting = Lasting::kSynced) const;
 
  private:
   std::optional<std::string> Resolved(const std::string& host_path) const;
