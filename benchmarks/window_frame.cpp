@@ -7,27 +7,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "benchmarks/sample_page.h"
 #include "host/front_end.h"
 #include "host/std_console.h"
 #include "palmtop/machine.h"
-#include "toolkit/graphics.h"
 
 namespace {
 
 double Since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
       .count();
-}
-
-// Something like a page of the grid, so the frame is not blank.
-void DrawPage(qel::Framebuffer& frame) {
-  qel::Graphics gfx(frame);
-  gfx.FillRectangle(0, 0, 639, 9);
-  for (int cell = 0; cell < 24; ++cell) {
-    const int x = 10 + cell % 8 * 78, y = 11 + cell / 8 * 59;
-    gfx.Rectangle(x + 17, y + 5, x + 60, y + 36);
-    gfx.Text(x + 4, y + 40, "Spreadsheet");
-  }
 }
 
 }  // namespace
@@ -41,7 +30,7 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     qel::FrontEnd front_end = qel::MakeFrontEnd(environment, console);
     std::printf("load %.1f\n", Since(start));
-    DrawPage(front_end.screen->Frame());
+    qel::bench::DrawSamplePage(front_end.screen->Frame());
     for (int i = 0; i < opens; ++i) {
       const auto open = std::chrono::steady_clock::now();
       front_end.screen->OpenGraphics();  // opens the window and shows the frame

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/sample_page.h"
 #include "host/sdl/palmtop_window.h"
 #include "toolkit/graphics.h"
 
@@ -41,13 +42,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   qel::Framebuffer frame;
+  qel::bench::DrawSamplePage(frame);
   qel::Graphics gfx(frame);
-  gfx.FillRectangle(0, 0, 639, 9);
-  for (int cell = 0; cell < 24; ++cell) {
-    const int x = 10 + cell % 8 * 78, y = 11 + cell / 8 * 59;
-    gfx.Rectangle(x + 17, y + 5, x + 60, y + 36);
-    gfx.Text(x + 4, y + 40, "Spreadsheet");
-  }
   int selected = 0;
   ToggleSelection(gfx, selected);
   window->Show(frame);
