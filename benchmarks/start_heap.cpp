@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "host/headless_screen.h"
-#include "host/host_clock.h"
-#include "host/host_dos.h"
-#include "host/host_palmtop.h"
+#include "host/screen/headless_screen.h"
+#include "host/bios/host_clock.h"
+#include "host/drives/host_dos.h"
+#include "host/bios/host_palmtop.h"
 #include "palmtop/machine.h"
 #include "shell/entry.h"
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "benchmarks/sample_page.h"
-#include "host/front_end.h"
-#include "host/std_console.h"
+#include "host/front_ends/front_end.h"
+#include "host/front_ends/std_console.h"
 #include "palmtop/machine.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "host/front_end.h"
-#include "host/host_clock.h"
-#include "host/host_dos.h"
-#include "host/host_environment.h"
-#include "host/host_palmtop.h"
-#include "host/quit_report.h"
-#include "host/std_console.h"
+#include "host/front_ends/front_end.h"
+#include "host/bios/host_clock.h"
+#include "host/drives/host_dos.h"
+#include "host/settings/host_environment.h"
+#include "host/bios/host_palmtop.h"
+#include "host/machine/quit_report.h"
+#include "host/front_ends/std_console.h"
 #include "palmtop/machine.h"
 #include "shell/entry.h"
 #include "shell/startup.h"

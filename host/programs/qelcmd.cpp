@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_program.h"
-#include "host/dosbox_runner.h"
-#include "host/host_dos.h"
-#include "host/host_environment.h"
-#include "host/std_console.h"
+#include "host/dosbox/dos_program.h"
+#include "host/dosbox/dosbox_runner.h"
+#include "host/drives/host_dos.h"
+#include "host/settings/host_environment.h"
+#include "host/front_ends/std_console.h"
 #include "palmtop/machine.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "converter/converter.h"
-#include "host/host_dos.h"
-#include "host/host_environment.h"
-#include "host/host_palmtop.h"
-#include "host/std_console.h"
+#include "host/drives/host_dos.h"
+#include "host/settings/host_environment.h"
+#include "host/bios/host_palmtop.h"
+#include "host/front_ends/std_console.h"
 #include "palmtop/machine.h"
 #include "palmtop/memory.h"
 

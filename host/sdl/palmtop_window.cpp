@@ -1,9 +1,9 @@
 #include "host/sdl/palmtop_window.h"
 
-#include "host/pc_keys.h"
-#include "host/qel_icon.h"
+#include "host/keyboard/pc_keys.h"
+#include "host/desktop/qel_icon.h"
 #include "host/sdl/sdl_key_press.h"
-#include "host/window_scale.h"
+#include "host/settings/window_scale.h"
 
 namespace qel {
 namespace {

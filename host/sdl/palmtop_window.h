@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "host/machine_window.h"
+#include "host/machine/machine_window.h"
 #include "palmtop/keyboard.h"
 #include "palmtop/screen.h"
 

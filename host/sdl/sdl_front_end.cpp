@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 
-#include "host/front_end.h"
-#include "host/png_snapshot.h"
-#include "host/screenshot_file.h"
+#include "host/front_ends/front_end.h"
+#include "host/screen/png_snapshot.h"
+#include "host/screen/screenshot_file.h"
 #include "host/sdl/palmtop_window.h"
 #include "host/sdl/sdl_video.h"
-#include "host/terminal_keys.h"
+#include "host/machine/terminal_keys.h"
 #include "palmtop/machine.h"
 
 namespace qel {

@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "host/pc_keys.h"
+#include "host/keyboard/pc_keys.h"
 
 namespace qel {
 

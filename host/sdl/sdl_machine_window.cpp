@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "host/machine_window.h"
+#include "host/machine/machine_window.h"
 #include "host/sdl/palmtop_window.h"
 #include "host/sdl/sdl_video.h"
 

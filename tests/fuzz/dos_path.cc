@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/drive_folders.h"
-#include "host/host_dos.h"
+#include "host/drives/drive_folders.h"
+#include "host/drives/host_dos.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The key-script line reader: whatever the lines say, each is nothing, keys,
 // a snapshot to an absolute path, or a line that cannot be read.
 
-#include "host/key_script_line.h"
+#include "host/keyboard/key_script_line.h"
 
 #include <cstdint>
 #include <string_view>

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/key_value_file.h"
-#include "host/palmtop_state.h"
+#include "host/bios/key_value_file.h"
+#include "host/bios/palmtop_state.h"
 #include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -32,7 +32,7 @@ TEST(CloseRequested, QuitsCleanlyFromTheMainScreen) {
     Machine machine{fake.dos,   fake.palmtop, fake.screen, keyboard,
                     fake.clock, fake.memory,  fake.console};
     const QelEnd end = RunQelToEnd(machine, {"qel", "~qelrun"});
-    EXPECT_EQ(end.exit_code, 99);
+    EXPECT_EQ(end.exit_code, kQuitCode);
     EXPECT_TRUE(end.quit) << "a quit, not a stop";
     EXPECT_EQ(keyboard.reads, keys + 1);
     ASSERT_GE(fake.palmtop.log.size(), 3u);

@@ -134,7 +134,7 @@ TEST_F(EntryTest, StartUpBuildsTheMainScreen) {
 TEST_F(EntryTest, FreshStartAndQuitCallTheServicesInOrder) {
   fake.palmtop.zoom_number = 0x81;
   fake.dos.SetFile(kList, ListFile(2));
-  EXPECT_EQ(Run({"qel", "~qelrun"}), 99);
+  EXPECT_EQ(Run({"qel", "~qelrun"}), kQuitCode);
   EXPECT_EQ(fake.palmtop.log,
             (std::vector<std::string>{"zoom_get 81", "graphics_check ok", "machine_type 200lx",
                                       "service61 6120", "service4e 1", "serial_port 0",
@@ -165,7 +165,7 @@ TEST_F(EntryTest, ResumeShowsThePausePromptAndKeepsThePlace) {
   EXPECT_EQ(launcher.settings.selection, 26);
   EXPECT_EQ(launcher.settings.first_visible, 8);
 
-  EXPECT_EQ(QuitQel(launcher), 99);
+  EXPECT_EQ(QuitQel(launcher), kQuitCode);
   EXPECT_EQ(fake.palmtop.log.back(), "zoom_set 85");
   EXPECT_EQ(fake.dos.FileText(kSettings),
             SettingsFile("26\r\n8\r\n0\r\n0\r\n0\r\n1\r\n133\r\n1\r\n"));
@@ -173,10 +173,10 @@ TEST_F(EntryTest, ResumeShowsThePausePromptAndKeepsThePlace) {
 
 TEST_F(EntryTest, SecondRunReadsTheSettingsTheFirstWrote) {
   fake.palmtop.zoom_number = 0x85;
-  EXPECT_EQ(Run({"qel", "~"}), 99);
+  EXPECT_EQ(Run({"qel", "~"}), kQuitCode);
   fake.palmtop.zoom_number = 0x03;
   fake.palmtop.log.clear();
-  EXPECT_EQ(Run({"qel", "~"}), 99);
+  EXPECT_EQ(Run({"qel", "~"}), kQuitCode);
   // The quit left fresh_start 1, so the second run records the zoom anew.
   EXPECT_EQ(fake.palmtop.log.front(), "zoom_get 03");
   EXPECT_EQ(fake.palmtop.log.back(), "zoom_set 03");
@@ -184,7 +184,7 @@ TEST_F(EntryTest, SecondRunReadsTheSettingsTheFirstWrote) {
 
 TEST_F(EntryTest, KeysOtherThanEscDoNotQuit) {
   fake.keys.Push({key::kDown, key::kEnter, key::OfChar('q')});
-  EXPECT_EQ(Run({"qel", "~"}), 99);
+  EXPECT_EQ(Run({"qel", "~"}), kQuitCode);
   EXPECT_EQ(fake.keys.reads, 4);
   EXPECT_EQ(fake.keys.reads_after_end, 1);
 }
@@ -249,20 +249,20 @@ TEST_F(EntryTest, WrongListGivesAnEmptyListWithAValidMagic) {
 
 TEST_F(EntryTest, WithoutTheSettingsFolderItStillRuns) {
   testing::FakeMachine bare;
-  EXPECT_EQ(RunQel(bare.machine, {"qel", "~"}), 99);
+  EXPECT_EQ(RunQel(bare.machine, {"qel", "~"}), kQuitCode);
   EXPECT_FALSE(bare.dos.HasFile(kSettings));
 }
 
 TEST_F(EntryTest, NoGraphicsServiceIsFatal) {
   fake.palmtop.graphics = false;
-  EXPECT_EQ(Run({"qel", "~"}), 99);
+  EXPECT_EQ(Run({"qel", "~"}), kQuitCode);
   EXPECT_EQ(fake.console.err, "Fatal error: Runs only on HP100/200LX...\n");
   EXPECT_EQ(fake.keys.reads, 0);
 }
 
 TEST_F(EntryTest, NoMemoryForTheHeaderIsFatal) {
   LeaveRoom(480);
-  EXPECT_EQ(Run({"qel", "~"}), 99);
+  EXPECT_EQ(Run({"qel", "~"}), kQuitCode);
   EXPECT_EQ(fake.console.err, "Fatal error: \a\nINIT: Failed to initialize QEL.\n\n");
   EXPECT_EQ(fake.keys.reads, 0);
 }
@@ -270,7 +270,7 @@ TEST_F(EntryTest, NoMemoryForTheHeaderIsFatal) {
 TEST_F(EntryTest, NoMemoryForARecordIsFatal) {
   fake.dos.SetFile(kList, ListFile(3));
   LeaveRoom(Memory::CostOf(492) + 2 * Memory::CostOf(409));
-  EXPECT_EQ(Run({"qel", "~"}), 99);
+  EXPECT_EQ(Run({"qel", "~"}), kQuitCode);
   EXPECT_EQ(fake.console.err, "Fatal error: \a\nLoadDAT: Out of memory.\n\n");
   EXPECT_EQ(fake.keys.reads, 0);
 }
@@ -286,10 +286,10 @@ TEST_F(EntryTest, TheEndTellsAQuitFromAStop) {
     QelEnd end;
   };
   const EndCase cases[] = {
-      {"Esc", {"qel", "~"}, true, 0, {99, true}},
+      {"Esc", {"qel", "~"}, true, 0, {kQuitCode, true}},
       {"no marker", {"qel"}, true, 0, {0, false}},
-      {"no graphics service", {"qel", "~"}, false, 0, {99, false}},
-      {"no memory for the list", {"qel", "~"}, true, 480, {99, false}},
+      {"no graphics service", {"qel", "~"}, false, 0, {kQuitCode, false}},
+      {"no memory for the list", {"qel", "~"}, true, 480, {kQuitCode, false}},
   };
   for (const EndCase& c : cases) {
     testing::FakeMachine machine;

@@ -164,7 +164,7 @@ TEST_F(LaunchTest, ALetterLaunchLeavesTheSettingsFileAsItWas) {
 TEST_F(LaunchTest, AMissingInterpreterIsFatalWithTheSerialPortOff) {
   fake.dos.Delete(testing::kInterpreter);
   AddEditor().set_option(record::kSerialPort, 1);
-  EXPECT_EQ(Launch(), 99);
+  EXPECT_EQ(Launch(), kQuitCode);
   ASSERT_EQ(fake.dos.exec_calls.size(), 1u);
   EXPECT_EQ(fake.console.err, "Fatal error: \a\nCould not load COMMAND.COM, QEL quits.\n\n");
   EXPECT_EQ(fake.palmtop.log.back(), "serial_port 0");

@@ -64,10 +64,10 @@ TEST(ToolkitTest, FatalExitLeavesGraphicsAndStopsWithTheCode) {
   Toolkit toolkit(fake.machine);
   toolkit.StartGraphics();
   try {
-    FatalExit(toolkit, "\a\nINIT: Failed to initialize QEL.\n", 99);
+    FatalExit(toolkit, "\a\nINIT: Failed to initialize QEL.\n", kQuitCode);
     FAIL() << "FatalExit returned";
   } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.code, 99);
+    EXPECT_EQ(exit.code, kQuitCode);
   }
   EXPECT_FALSE(fake.screen.graphics);
   EXPECT_EQ(fake.console.err, "Fatal error: \a\nINIT: Failed to initialize QEL.\n\n");

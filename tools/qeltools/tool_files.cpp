@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/host_dos.h"
+#include "host/drives/host_dos.h"
 
 namespace qel::tools {
 namespace {

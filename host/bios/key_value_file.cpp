@@ -1,0 +1,79 @@
+#include "host/bios/key_value_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace qel {
+namespace {
+
+std::string_view Trim(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+// Far beyond any state file the host writes or a user would type.
+constexpr size_t kMaxFileBytes = 1 << 20;
+
+}  // namespace
+
+KeyValueFile KeyValueFile::Load(const RootFiles& files, const std::string& path) {
+  const std::optional<std::string> text = files.ReadWhole(path, kMaxFileBytes + 1);
+  if (text && text->size() <= kMaxFileBytes) return Parse(*text);
+  KeyValueFile file;
+  struct stat info;
+  file.replaceable_ = !text && lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+  return file;
+}
+
+KeyValueFile KeyValueFile::Parse(std::string_view text) {
+  KeyValueFile file;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    file.lines_.emplace_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return file;
+}
+
+// The last line of the key: a line added at the end of the file by hand
+// overrides the one the machine wrote above it.
+std::optional<size_t> KeyValueFile::LineOf(std::string_view key) const {
+  for (size_t i = lines_.size(); i-- > 0;) {
+    const std::string_view line = lines_[i];
+    const size_t equals = line.find('=');
+    if (equals != std::string_view::npos && Trim(line.substr(0, equals)) == key) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> KeyValueFile::Get(std::string_view key) const {
+  const std::optional<size_t> line = LineOf(key);
+  if (!line) return std::nullopt;
+  const std::string_view text = lines_[*line];
+  return std::string(Trim(text.substr(text.find('=') + 1)));
+}
+
+void KeyValueFile::Set(std::string_view key, std::string_view value) {
+  std::string line = std::string(key) + "=" + std::string(value);
+  if (const std::optional<size_t> at = LineOf(key)) {
+    lines_[*at] = std::move(line);
+  } else {
+    lines_.push_back(std::move(line));
+  }
+}
+
+std::string KeyValueFile::Text() const {
+  std::string text;
+  for (const std::string& line : lines_) text += line + "\n";
+  return text;
+}
+
+bool KeyValueFile::Save(const RootFiles& files, const std::string& path, Lasting lasting) const {
+  return replaceable_ && files.WriteWhole(path, Text(), lasting);
+}
+
+}  // namespace qel

@@ -1,0 +1,206 @@
+#include "host/dosbox/dosbox_config.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "palmtop/services.h"
+
+namespace qel {
+namespace {
+
+// What the palmtop offers a DOS program, in DOSBox's terms: a slow machine
+// with a few megabytes, no sound card, no serial or game ports, the US
+// keyboard that QEL's own key mapping follows, and DOSBox's own window.
+constexpr const char* kSettings =
+    "# Written by qelcmd for one run of a DOS program, and removed after it.\n"
+    "[sdl]\n"
+    "fullscreen=false\n"
+    "output=surface\n"
+    "autolock=false\n"
+    "usescancodes=true\n"
+    "[dosbox]\n"
+    "machine=svga_s3\n"
+    "memsize=4\n"
+    "[render]\n"
+    "frameskip=0\n"
+    "aspect=false\n"
+    "scaler=%SCALER%\n"
+    "[cpu]\n"
+    "core=normal\n"
+    "cputype=auto\n"
+    "cycles=fixed 3000\n"
+    "[mixer]\n"
+    "nosound=true\n"
+    "[midi]\n"
+    "mpu401=none\n"
+    "mididevice=none\n"
+    "[sblaster]\n"
+    "sbtype=none\n"
+    "oplmode=none\n"
+    "[gus]\n"
+    "gus=false\n"
+    "[speaker]\n"
+    "pcspeaker=false\n"
+    "tandy=off\n"
+    "disney=false\n"
+    "[joystick]\n"
+    "joysticktype=none\n"
+    "[serial]\n"
+    "serial1=disabled\n"
+    "serial2=disabled\n"
+    "serial3=disabled\n"
+    "serial4=disabled\n"
+    "[dos]\n"
+    "xms=true\n"
+    "ems=true\n"
+    "umb=true\n"
+    "keyboardlayout=none\n"
+    "[ipx]\n"
+    "ipx=false\n";
+
+// DOSBox draws 80 x 25 text as 720 x 400 pixels; its scalers multiply that
+// by 1, 2 or 3. QEL's window is 200 pixels high at scale 1.
+const char* ScalerFor(int window_scale) {
+  const int factor = std::clamp((window_scale + 1) / 2, 1, 3);
+  return factor == 1 ? "none" : factor == 2 ? "normal2" : "normal3";
+}
+
+// A batch line keeps "%" as it stands only when doubled.
+std::string BatchText(std::string_view text) {
+  std::string escaped;
+  for (char c : text) {
+    escaped += c;
+    if (c == '%') escaped += '%';
+  }
+  return escaped;
+}
+
+std::string Trim(std::string_view text) {
+  const size_t begin = text.find_first_not_of(" \t\r");
+  if (begin == std::string_view::npos) return "";
+  const size_t end = text.find_last_not_of(" \t\r");
+  return std::string(text.substr(begin, end - begin + 1));
+}
+
+bool IsDosNameChar(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  if (u >= 0x80) return true;
+  return std::isalnum(u) || std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+}  // namespace
+
+uint8_t DosVideoModeFor(uint8_t zoom, bool black_and_white) {
+  const bool forty_columns = zoom == zoom::k40x16 || zoom == 0x00 || zoom == 0x01;
+  const bool mono = black_and_white || zoom == 0x00 || zoom == 0x02 || zoom == 0x07;
+  if (forty_columns) return mono ? 0 : 1;
+  return mono ? 2 : 3;
+}
+
+std::string ModeProgramBytes(uint8_t mode) {
+  // mov ax, 00mm / int 10h / ret (to the int 20h at the start of the PSP)
+  return std::string{'\xB8', static_cast<char>(mode), '\x00', '\xCD', '\x10', '\xC3'};
+}
+
+std::optional<int> ParseErrorlevel(std::string_view text) {
+  const std::string value = Trim(text.substr(0, text.find_first_of("\r\n")));
+  if (value.empty() || value.size() > 3) return std::nullopt;
+  if (!std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  const int level = std::stoi(value);
+  if (level > 255) return std::nullopt;
+  return level;
+}
+
+bool IsDos83Name(std::string_view name) {
+  if (name == "." || name == "..") return false;
+  const size_t dot = name.find('.');
+  const std::string_view base = name.substr(0, dot);
+  const std::string_view extension =
+      dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || extension.size() > 3) return false;
+  if (dot != std::string_view::npos && extension.empty()) return false;
+  return std::all_of(base.begin(), base.end(), IsDosNameChar) &&
+         std::all_of(extension.begin(), extension.end(), IsDosNameChar);
+}
+
+bool SafeForDosbox(std::string_view host_path) {
+  return !host_path.empty() && host_path[0] == '/' &&
+         std::all_of(host_path.begin(), host_path.end(), [](char c) {
+           return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("/._-", c) != nullptr;
+         });
+}
+
+std::string DosboxConfigText(const DosboxRun& run) {
+  std::string text = kSettings;
+  const size_t scaler = text.find("%SCALER%");
+  text.replace(scaler, std::strlen("%SCALER%"), ScalerFor(run.window_scale));
+
+  const std::string own(1, run.private_drive.letter);
+  text += "[autoexec]\n@echo off\n";
+  for (const DosboxMount& drive : run.drives) {
+    text += "mount " + std::string(1, drive.letter) + " " + drive.host_folder + "\n";
+  }
+  text += "mount " + own + " " + run.private_drive.host_folder + "\n";
+  if (!run.user_autoexec.empty()) text += "call " + own + ":\\" + kUserBatch + "\n";
+  // From here on no DOS program can mount anything else of the host.
+  text += "config -securemode\n";
+  text += own + ":\\" + kModeProgram + "\n";
+  text += std::string(1, run.current_drive) + ":\n";
+  text += "cd " + BatchText(run.current_directory) + "\n";
+  text += "call " + own + ":\\" + kRunBatch + "\n";
+  text += "exit\n";
+  return text;
+}
+
+std::string DosboxUserBatch(const DosboxRun& run) {
+  std::string text = "@echo off\r\n";
+  for (const std::string& line : run.user_autoexec) text += line + "\r\n";
+  return text;
+}
+
+std::string DosboxRunBatch(const DosboxRun& run) {
+  std::string text = "@echo off\r\n";
+  text += (run.batch ? "call " : "") + BatchText(run.program + run.tail) + "\r\n";
+  // "if errorlevel N" holds for N and above: test from the top, one label each.
+  for (int level = 255; level >= 1; --level) {
+    text += "if errorlevel " + std::to_string(level) + " goto qel" + std::to_string(level) + "\r\n";
+  }
+  const std::string status = std::string(1, run.private_drive.letter) + ":\\" + kErrorlevelFile;
+  text += "echo 0>" + status + "\r\ngoto qelend\r\n";
+  for (int level = 255; level >= 1; --level) {
+    text += ":qel" + std::to_string(level) + "\r\necho " + std::to_string(level) + ">" + status +
+            "\r\ngoto qelend\r\n";
+  }
+  text += ":qelend\r\n";
+  return text;
+}
+
+DosboxAdditions SplitDosboxAdditions(std::string_view text) {
+  DosboxAdditions additions;
+  bool in_autoexec = false;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    const std::string trimmed = Trim(line);
+    if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
+      std::string section = Trim(std::string_view(trimmed).substr(1, trimmed.size() - 2));
+      for (char& c : section) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      in_autoexec = section == "autoexec";
+      if (in_autoexec) continue;
+    }
+    if (in_autoexec) {
+      // DOSBox itself skips these in an autoexec: empty lines and comments.
+      if (!trimmed.empty() && trimmed[0] != '#') additions.autoexec.push_back(trimmed);
+    } else {
+      additions.settings += std::string(line) + "\n";
+    }
+  }
+  return additions;
+}
+
+}  // namespace qel

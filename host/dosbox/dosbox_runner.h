@@ -1,0 +1,26 @@
+#pragma once
+// Runs a DOS program in DOSBox for the host's command interpreter: the
+// palmtop's drive folders mounted as their letters and nothing else of the
+// host, the current drive and directory as DOS had them, and the program's
+// errorlevel as the exit status.
+
+#include <string>
+
+#include "host/dosbox/dos_program.h"
+#include "host/drives/host_dos.h"
+#include "host/settings/host_environment.h"
+#include "palmtop/console.h"
+
+namespace qel {
+
+// The exit status for the command interpreter: the program's errorlevel, 0
+// when DOSBox could not tell it, 1 (after a one-line message on `console`)
+// when the program cannot be run in DOSBox at all. `program` is the DOS path
+// as given, `dos` stands where the program's DOS process would start.
+int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind kind,
+                const DosCommandLine& line, Console& console);
+
+// The folder the user's DOSBox additions live in, relative to the palmtop root.
+inline constexpr const char* kDosboxAdditionsFile = "dosbox.conf";
+
+}  // namespace qel

@@ -1,0 +1,125 @@
+#include "host/keyboard/key_script_line.h"
+
+#include <cctype>
+#include <charconv>
+#include <optional>
+
+namespace qel {
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  KeyCode code;
+};
+
+constexpr NamedKey kNamedKeys[] = {
+    {"Enter", key::kEnter},
+    {"Esc", key::kEsc},
+    {"Space", key::kSpace},
+    {"Tab", key::kTab},
+    {"Shift+Tab", key::kShiftTab},
+    {"Backspace", key::kBackspace},
+    {"Del", key::kDel},
+    {"Ins", key::kIns},
+    {"Up", key::kUp},
+    {"Down", key::kDown},
+    {"Left", key::kLeft},
+    {"Right", key::kRight},
+    {"Home", key::kHome},
+    {"End", key::kEnd},
+    {"PgUp", key::kPgUp},
+    {"PgDn", key::kPgDn},
+    {"Menu", key::kMenu},
+    {"Zoom", key::kZoom},
+};
+
+// The first function key of each shift state: F1, Shift+F1, Ctrl+F1, Alt+F1.
+constexpr NamedKey kFunctionKeyRows[] = {
+    {"F", key::kF1}, {"Shift+F", key::kShiftF1}, {"Ctrl+F", key::kCtrlF1}, {"Alt+F", key::kAltF1}};
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool StartsIgnoringCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && SameIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::optional<unsigned> Number(std::string_view text, int base) {
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<KeyCode> FunctionKey(std::string_view token) {
+  for (const NamedKey& row : kFunctionKeyRows) {
+    if (!StartsIgnoringCase(token, row.name)) continue;
+    const std::string_view digits = token.substr(row.name.size());
+    const std::optional<unsigned> n = digits.size() <= 2 ? Number(digits, 10) : std::nullopt;
+    if (n && *n >= 1 && *n <= 10 && digits[0] != '0') {
+      return static_cast<KeyCode>(row.code + (*n - 1) * 0x100);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<KeyCode> NamedCode(std::string_view token) {
+  for (const NamedKey& named : kNamedKeys) {
+    if (SameIgnoringCase(token, named.name)) return named.code;
+  }
+  if (const std::optional<KeyCode> function = FunctionKey(token)) return function;
+  if (token.size() == 5 && StartsIgnoringCase(token, "Alt+") &&
+      std::isalpha(static_cast<unsigned char>(token[4]))) {
+    return key::AltLetter(token[4]);
+  }
+  if (token.size() >= 3 && token.size() <= 6 && StartsIgnoringCase(token, "0x")) {
+    if (const std::optional<unsigned> raw = Number(token.substr(2), 16)) {
+      return static_cast<KeyCode>(*raw);
+    }
+  }
+  if (token.size() == 1) return key::OfChar(token[0]);
+  return std::nullopt;
+}
+
+std::string_view Trim(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+KeyScriptLine Keys(std::vector<KeyCode> keys) {
+  return {keys.empty() ? KeyScriptLine::Kind::kNothing : KeyScriptLine::Kind::kKeys,
+          std::move(keys),
+          {}};
+}
+
+}  // namespace
+
+KeyScriptLine ParseKeyScriptLine(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (StartsIgnoringCase(line, "type:")) {
+    std::vector<KeyCode> keys;
+    for (char c : line.substr(5)) keys.push_back(key::OfChar(c));
+    return Keys(std::move(keys));
+  }
+  const std::string_view token = Trim(line);
+  if (token.empty() || token[0] == '#') return {};
+  if (StartsIgnoringCase(token, "!snap")) {
+    const std::string_view path = Trim(token.substr(5));
+    const bool separated = token.size() > 5 && (token[5] == ' ' || token[5] == '\t');
+    if (!separated || path.empty() || path[0] != '/') return {KeyScriptLine::Kind::kBad, {}, {}};
+    return {KeyScriptLine::Kind::kSnap, {}, std::string(path)};
+  }
+  if (const std::optional<KeyCode> code = NamedCode(token)) return Keys({*code});
+  return {KeyScriptLine::Kind::kBad, {}, {}};
+}
+
+}  // namespace qel

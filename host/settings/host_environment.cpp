@@ -1,0 +1,104 @@
+#include "host/settings/host_environment.h"
+
+#include <errno.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "host/bios/host_clock.h"
+#include "host/settings/window_scale.h"
+#include "palmtop/machine.h"
+
+namespace qel {
+namespace {
+
+std::optional<std::string> Value(const EnvironmentLookup& lookup, const char* name) {
+  const char* value = lookup(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+[[noreturn]] void Unusable(Console& console, const char* name, const std::string& value,
+                           const char* why) {
+  console.Err(std::string(program_invocation_short_name) + ": " + name + "=" + value + ": " + why +
+              "\n");
+  console.Flush();
+  throw ProgramExit{kQuitCode};
+}
+
+std::string Absolute(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
+}
+
+std::string DefaultRoot(const EnvironmentLookup& lookup) {
+  if (const auto data = Value(lookup, "XDG_DATA_HOME")) return *data + "/qel/palmtop";
+  return Value(lookup, "HOME").value_or("") + "/.local/share/qel/palmtop";
+}
+
+std::string ReadRoot(const EnvironmentLookup& lookup, Console& console) {
+  const std::string root = Value(lookup, "QEL_ROOT").value_or(DefaultRoot(lookup));
+  std::error_code error;
+  if (!std::filesystem::is_directory(root, error)) {
+    Unusable(console, "QEL_ROOT", root, "no such palmtop root folder");
+  }
+  std::string absolute = Absolute(root);
+  while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+  return absolute;
+}
+
+DisplayKind ReadDisplay(const EnvironmentLookup& lookup, Console& console) {
+  const std::optional<std::string> display = Value(lookup, "QEL_DISPLAY");
+  if (!display) {
+    const bool desktop = Value(lookup, "DISPLAY") || Value(lookup, "WAYLAND_DISPLAY");
+    return desktop ? DisplayKind::kSdl : DisplayKind::kHeadless;
+  }
+  if (*display == "sdl") return DisplayKind::kSdl;
+  if (*display == "headless") return DisplayKind::kHeadless;
+  Unusable(console, "QEL_DISPLAY", *display, "not sdl or headless");
+}
+
+// Why service lines could not be appended to `path`, or null when they can.
+// Nothing is created here: the log file appears with its first line.
+const char* LogUnusableReason(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return "a folder, not a file";
+  if (std::filesystem::exists(path, error)) {
+    return access(path.c_str(), W_OK) == 0 ? nullptr : "cannot be written";
+  }
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  if (!std::filesystem::is_directory(folder, error)) return "no such folder for the log";
+  return access(folder.c_str(), W_OK | X_OK) == 0 ? nullptr : "its folder cannot be written";
+}
+
+}  // namespace
+
+HostEnvironment ReadHostEnvironment(const EnvironmentLookup& lookup, Console& console) {
+  HostEnvironment environment;
+  environment.root = ReadRoot(lookup, console);
+  environment.display = ReadDisplay(lookup, console);
+  if (const auto clock = Value(lookup, "QEL_CLOCK")) {
+    environment.clock = ParseClockSetting(*clock);
+    if (!environment.clock) Unusable(console, "QEL_CLOCK", *clock, "not YYYY-MM-DD HH:MM");
+  }
+  if (const auto log = Value(lookup, "QEL_SERVICE_LOG")) {
+    environment.service_log = Absolute(*log);
+    if (const char* why = LogUnusableReason(environment.service_log)) {
+      Unusable(console, "QEL_SERVICE_LOG", *log, why);
+    }
+  }
+  if (const auto scale = Value(lookup, "QEL_SCALE")) {
+    environment.window_scale = ParseWindowScale(*scale).value_or(0);
+    if (environment.window_scale == 0)
+      Unusable(console, "QEL_SCALE", *scale, "not a number from 1 to 8");
+  }
+  return environment;
+}
+
+HostEnvironment ReadHostEnvironment(Console& console) {
+  return ReadHostEnvironment([](const char* name) { return std::getenv(name); }, console);
+}
+
+}  // namespace qel

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "host/dosbox/dosbox_config.h"
+
+namespace qel {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The lines of the [autoexec] section, in order.
+std::vector<std::string> Autoexec(const std::string& config) {
+  const std::vector<std::string> lines = Lines(config);
+  const auto start = std::find(lines.begin(), lines.end(), "[autoexec]");
+  return start == lines.end() ? std::vector<std::string>{}
+                              : std::vector<std::string>(start + 1, lines.end());
+}
+
+DosboxRun SampleRun() {
+  DosboxRun run;
+  run.drives = {{'A', "/tmp/qelcmd-x/drives/a"}, {'C', "/tmp/qelcmd-x/drives/c"}};
+  run.private_drive = {'Y', "/tmp/qelcmd-x/own"};
+  run.current_drive = 'C';
+  run.current_directory = "\\APPS";
+  run.program = "C:\\APPS\\REPORT.COM";
+  run.tail = "  7  50% x";
+  return run;
+}
+
+TEST(DosboxConfig, TheAutoexecMountsTheDrivesLocksThemAndCallsTheRunBatch) {
+  DosboxRun run = SampleRun();
+  run.user_autoexec = {"keyb gr"};
+  EXPECT_EQ(Autoexec(DosboxConfigText(run)),
+            (std::vector<std::string>{
+                "@echo off", "mount A /tmp/qelcmd-x/drives/a", "mount C /tmp/qelcmd-x/drives/c",
+                "mount Y /tmp/qelcmd-x/own", "call Y:\\QELUSER.BAT", "config -securemode",
+                "Y:\\QELMODE.COM", "C:", "cd \\APPS", "call Y:\\QELRUN.BAT", "exit"}));
+}
+
+TEST(DosboxConfig, TheUserBatchHoldsTheUsersOwnLines) {
+  DosboxRun run = SampleRun();
+  run.user_autoexec = {"keyb gr", "echo 100%>c:\\x"};
+  EXPECT_EQ(DosboxUserBatch(run), "@echo off\r\nkeyb gr\r\necho 100%>c:\\x\r\n");
+  run.user_autoexec.clear();
+  const std::vector<std::string> autoexec = Autoexec(DosboxConfigText(run));
+  EXPECT_EQ(std::find(autoexec.begin(), autoexec.end(), "call Y:\\QELUSER.BAT"), autoexec.end());
+}
+
+TEST(DosboxConfig, DosboxTakesAtMostFourKilobytesOfAutoexec) {
+  DosboxRun run = SampleRun();
+  run.drives.clear();
+  for (char letter = 'A'; letter <= 'X'; ++letter) {
+    run.drives.push_back({letter, "/tmp/qelcmd-abcdef/drives/" + std::string(1, letter)});
+  }
+  const std::string config = DosboxConfigText(run);
+  EXPECT_LT(config.size() - config.find("[autoexec]"), 4096u);
+}
+
+TEST(DosboxConfig, SettingsAskForNoSoundAndMatchTheWindowScale) {
+  const std::vector<std::string> lines = Lines(DosboxConfigText(SampleRun()));
+  for (const char* wanted : {"nosound=true", "memsize=4", "keyboardlayout=none", "serial1=disabled",
+                             "fullscreen=false", "scaler=none"}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), wanted), lines.end()) << wanted;
+  }
+  const std::pair<int, const char*> scales[] = {{0, "scaler=none"},    {2, "scaler=none"},
+                                                {3, "scaler=normal2"}, {4, "scaler=normal2"},
+                                                {6, "scaler=normal3"}, {8, "scaler=normal3"}};
+  for (const auto& [scale, scaler] : scales) {
+    DosboxRun run = SampleRun();
+    run.window_scale = scale;
+    const std::vector<std::string> scaled = Lines(DosboxConfigText(run));
+    EXPECT_NE(std::find(scaled.begin(), scaled.end(), scaler), scaled.end()) << scale;
+  }
+}
+
+TEST(DosboxConfig, TheRunBatchKeepsTheTailAndWritesEveryErrorlevel) {
+  DosboxRun run = SampleRun();
+  const std::vector<std::string> lines = Lines(DosboxRunBatch(run));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "@echo off");
+  EXPECT_EQ(lines[1], "C:\\APPS\\REPORT.COM  7  50%% x");  // "%%" is one "%" in a batch
+  EXPECT_EQ(lines[2], "if errorlevel 255 goto qel255");
+  // Each level has its label and writes its own number; 0 falls through.
+  for (int level : {1, 7, 99, 255}) {
+    const std::string label = ":qel" + std::to_string(level);
+    const auto at = std::find(lines.begin(), lines.end(), label);
+    ASSERT_NE(at, lines.end()) << level;
+    EXPECT_EQ(*(at + 1), "echo " + std::to_string(level) + ">Y:\\ERRLEVEL.TXT");
+  }
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "echo 0>Y:\\ERRLEVEL.TXT"), lines.end());
+
+  run.batch = true;  // a batch comes back to the run batch only when called
+  EXPECT_EQ(Lines(DosboxRunBatch(run))[1], "call C:\\APPS\\REPORT.COM  7  50%% x");
+}
+
+TEST(DosboxConfig, VideoModeFollowsTheZoomAndTheBlackAndWhiteTextMode) {
+  struct Case {
+    uint8_t zoom;
+    bool black_and_white;
+    uint8_t mode;
+  };
+  const Case cases[] = {
+      {0x03, false, 3}, {0x03, true, 2},  // 80 x 25
+      {0x81, false, 3}, {0x81, true, 2},  // 64 x 18: DOSBox has no 64 columns
+      {0x85, false, 1}, {0x85, true, 0},  // 40 x 16: 40 columns
+      {0x01, false, 1}, {0x00, false, 0}, {0x02, false, 2}, {0x07, false, 2}, {0x84, false, 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DosVideoModeFor(c.zoom, c.black_and_white), c.mode)
+        << std::hex << int{c.zoom} << " " << c.black_and_white;
+  }
+  EXPECT_EQ(ModeProgramBytes(1), std::string("\xB8\x01\x00\xCD\x10\xC3", 6));
+}
+
+TEST(DosboxConfig, ErrorlevelFileReadsOnlyALevel) {
+  const std::pair<const char*, std::optional<int>> cases[] = {
+      {"0\r\n", 0},
+      {"7\r\n", 7},
+      {"255 \r\n", 255},
+      {"42", 42},
+      {"", std::nullopt},
+      {"256\r\n", std::nullopt},
+      {"x\r\n", std::nullopt},
+      {"1000", std::nullopt},
+      {"-1", std::nullopt},
+  };
+  for (const auto& [text, level] : cases) EXPECT_EQ(ParseErrorlevel(text), level) << text;
+}
+
+TEST(DosboxConfig, NamesDosboxShowsAsTheyAre) {
+  const std::pair<const char*, bool> cases[] = {
+      {"REPORT.COM", true}, {"apps", true},    {"a.b", true},         {"$~1.x_", true},
+      {"LONGNAME1", false}, {"x.html", false}, {"two.dots.x", false}, {"a b", false},
+      {".hidden", false},   {"trail.", false}, {"", false},           {"a+b", false},
+  };
+  for (const auto& [name, ok] : cases) EXPECT_EQ(IsDos83Name(name), ok) << name;
+  EXPECT_TRUE(SafeForDosbox("/tmp/qelcmd-aB1_x.y"));
+  for (const char* unsafe : {"", "tmp/x", "/tmp/a b", "/tmp/\"x", "/tmp/%x", "/tmp/x;y"}) {
+    EXPECT_FALSE(SafeForDosbox(unsafe)) << unsafe;
+  }
+}
+
+TEST(DosboxConfig, AdditionsKeepTheirSettingsAndGiveUpTheirAutoexec) {
+  const DosboxAdditions additions = SplitDosboxAdditions(
+      "[cpu]\ncycles=max\n[ AutoExec ]\n# a comment\n\n  keyb gr  \nmount e /media\n"
+      "[dos]\nems=false\n");
+  EXPECT_EQ(additions.settings, "[cpu]\ncycles=max\n[dos]\nems=false\n");
+  EXPECT_EQ(additions.autoexec, (std::vector<std::string>{"keyb gr", "mount e /media"}));
+}
+
+}  // namespace
+}  // namespace qel

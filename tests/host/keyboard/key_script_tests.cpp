@@ -1,0 +1,161 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "host/screen/headless_screen.h"
+#include "host/keyboard/key_script.h"
+#include "host/keyboard/key_script_line.h"
+#include "tests/host/temp_folder.h"
+#include "tests/support/fake_machine.h"
+
+namespace qel {
+namespace {
+
+struct TokenCase {
+  const char* line;
+  std::vector<KeyCode> keys;
+};
+
+TEST(KeyScriptLine, EveryTokenGivesItsKeyCode) {
+  const TokenCase cases[] = {
+      {"Enter", {0x1C0D}},
+      {"Esc", {0x011B}},
+      {"Space", {0x3920}},
+      {"Tab", {0x0F09}},
+      {"Shift+Tab", {0x0F00}},
+      {"Backspace", {0x0E08}},
+      {"Del", {0x5300}},
+      {"Ins", {0x5200}},
+      {"Up", {0x4800}},
+      {"Down", {0x5000}},
+      {"Left", {0x4B00}},
+      {"Right", {0x4D00}},
+      {"Home", {0x4700}},
+      {"End", {0x4F00}},
+      {"PgUp", {0x4900}},
+      {"PgDn", {0x5100}},
+      {"F1", {0x3B00}},
+      {"F10", {0x4400}},
+      {"Shift+F1", {0x5400}},
+      {"Shift+F10", {0x5D00}},
+      {"Ctrl+F1", {0x5E00}},
+      {"Ctrl+F10", {0x6700}},
+      {"Alt+F1", {0x6800}},
+      {"Alt+F10", {0x7100}},
+      {"Alt+A", {0x1E00}},
+      {"Alt+z", {0x2C00}},
+      {"Menu", {0xC800}},
+      {"Zoom", {0xD000}},
+      {"m", {0x326D}},
+      {"M", {0x324D}},
+      {"F", {0x2146}},
+      {"5", {0x0635}},
+      {"0x1C0D", {0x1C0D}},
+      {"0x7f", {0x007F}},
+      {"enter", {0x1C0D}},
+      {"  Esc  ", {0x011B}},
+      {"Enter\r", {0x1C0D}},
+      {"type:a B", {0x1E61, 0x3920, 0x3042}},
+      {"type:", {}},
+      {"", {}},
+      {"   ", {}},
+      {"# Enter", {}},
+      {"#", {}},
+  };
+  for (const TokenCase& c : cases) {
+    const KeyScriptLine parsed = ParseKeyScriptLine(c.line);
+    EXPECT_NE(parsed.kind, KeyScriptLine::Kind::kBad) << c.line;
+    EXPECT_EQ(parsed.keys, c.keys) << c.line;
+  }
+}
+
+TEST(KeyScriptLine, FunctionKeysCountOneToTen) {
+  for (int n = 1; n <= 10; ++n) {
+    const std::string name = "F" + std::to_string(n);
+    EXPECT_EQ(ParseKeyScriptLine(name).keys, std::vector<KeyCode>{key::F(n)}) << name;
+    EXPECT_EQ(ParseKeyScriptLine("Alt+" + name).keys,
+              std::vector<KeyCode>{static_cast<KeyCode>(key::kAltF1 + (n - 1) * 0x100)});
+  }
+}
+
+TEST(KeyScriptLine, UnreadableTokensAreBad) {
+  for (const char* line :
+       {"Entr", "F0", "F11", "F01", "Shift+F", "Alt+1", "Alt+AB", "0x", "0x12345", "0xZZ", "ab",
+        "!snap", "!snap relative.png", "!snapx /a.png", "Ctrl+A"}) {
+    EXPECT_EQ(ParseKeyScriptLine(line).kind, KeyScriptLine::Kind::kBad) << line;
+  }
+}
+
+TEST(KeyScriptLine, SnapTakesAnAbsolutePath) {
+  const KeyScriptLine parsed = ParseKeyScriptLine("!snap /tmp/screen one.png ");
+  EXPECT_EQ(parsed.kind, KeyScriptLine::Kind::kSnap);
+  EXPECT_EQ(parsed.snap_path, "/tmp/screen one.png");
+}
+
+// A script fed through a pipe, as standard input is.
+class KeyScriptTest : public ::testing::Test {
+ protected:
+  void Feed(const std::string& text) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(ends[1]);
+    read_end = ends[0];
+  }
+  std::string Rest() {
+    std::string rest;
+    char byte;
+    while (read(read_end, &byte, 1) == 1) rest += byte;
+    return rest;
+  }
+  ~KeyScriptTest() override {
+    if (read_end >= 0) close(read_end);
+  }
+
+  int read_end = -1;
+  HeadlessScreen screen;
+  testing::StringConsole console;
+};
+
+TEST_F(KeyScriptTest, GivesKeysInOrderThenEscForever) {
+  Feed("# a comment\n\nDown\r\ntype:ok\n  \nF10");  // the last line has no line end
+  KeyScript keys(read_end, screen, console);
+  for (KeyCode expected : {key::kDown, key::OfChar('o'), key::OfChar('k'), key::kF10, key::kEsc,
+                           key::kEsc, key::kEsc}) {
+    EXPECT_EQ(keys.ReadKey(), expected);
+  }
+  EXPECT_EQ(console.err, "");
+}
+
+TEST_F(KeyScriptTest, NeverReadsAheadOfTheKeyItGives) {
+  Feed("Enter\nAlt+F3\n# for the next process\n");
+  KeyScript keys(read_end, screen, console);
+  EXPECT_EQ(keys.ReadKey(), key::kEnter);
+  EXPECT_EQ(Rest(), "Alt+F3\n# for the next process\n");
+}
+
+TEST_F(KeyScriptTest, ABadTokenEndsTheProgramNamingTheLine) {
+  Feed("Enter\n# fine\nEntre\nEsc\n");
+  KeyScript keys(read_end, screen, console);
+  EXPECT_EQ(keys.ReadKey(), key::kEnter);
+  try {
+    keys.ReadKey();
+    ADD_FAILURE() << "no exit";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.code, kQuitCode);
+  }
+  EXPECT_EQ(console.err, "qel: key script line 3: not a key: \"Entre\"\n");
+}
+
+TEST_F(KeyScriptTest, SnapWritesTheScreenAndGivesNoKey) {
+  testing::TempFolder tmp;
+  screen.Frame().Set(1, 1, true);
+  Feed("!snap " + (tmp / "a.png") + "\n!snap " + (tmp / "missing/b.png") + "\nEnter\n");
+  KeyScript keys(read_end, screen, console);
+  EXPECT_EQ(keys.ReadKey(), key::kEnter);
+  EXPECT_TRUE(tmp.Exists("a.png"));
+  EXPECT_EQ(console.err, "qel: key script line 2: cannot write " + (tmp / "missing/b.png") + "\n");
+}
+
+}  // namespace
+}  // namespace qel

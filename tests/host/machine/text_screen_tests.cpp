@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/bios/palmtop_state.h"
+#include "host/machine/text_geometry.h"
+#include "host/machine/text_screen.h"
+#include "toolkit/fonts/font_data.h"
+
+namespace qel {
+namespace {
+
+const TextFontTables kFonts{kGlyphs8x8, kGlyphs10x11, kCodePage850Unicode};
+
+struct KeyCase {
+  KeyCode code;
+  std::string bytes;
+};
+
+TEST(TextScreenKeys, EachKeySendsWhatATerminalSends) {
+  const KeyCase cases[] = {
+      {key::kEnter, "\r"},
+      {key::kEsc, "\x1b"},
+      {key::kBackspace, "\x7f"},
+      {key::kTab, "\t"},
+      {key::kUp, "\x1b[A"},
+      {key::kLeft, "\x1b[D"},
+      {key::kHome, "\x1b[H"},
+      {key::kPgDn, "\x1b[6~"},
+      {key::kDel, "\x1b[3~"},
+      {key::kF1, "\x1bOP"},
+      {key::kF5, "\x1b[15~"},
+      {key::kShiftF1, "\x1b[1;2P"},
+      {key::kMenu, "\x1b[23~"},  // on the PC's F11
+      {key::kZoom, "\x1b[24~"},  // on the PC's F12
+      {key::OfChar('q'), "q"},
+      {0x2E03, "\x03"},                // Ctrl+C: the interrupt character
+      {key::AltLetter('X'), "\x1bx"},  // Alt as an Esc prefix
+      {0x1282, "\xc3\xa9"},            // code page 850's e acute, in UTF-8
+  };
+  for (const KeyCase& c : cases) {
+    TextScreen screen(80, 25, kFonts);
+    screen.PressKey(c.code);
+    EXPECT_EQ(screen.TakeInput(), c.bytes) << std::hex << c.code;
+  }
+}
+
+TEST(TextScreenKeys, ArrowsFollowTheApplicationCursorMode) {
+  TextScreen screen(80, 25, kFonts);
+  screen.Feed("\x1b[?1h");
+  screen.PressKey(key::kUp);
+  EXPECT_EQ(screen.TakeInput(), "\x1bOA");
+}
+
+TEST(TextScreenKeys, AnswersTheProgramsQueries) {
+  TextScreen screen(80, 25, kFonts);
+  screen.Feed("\x1b[3;5H\x1b[6n");  // where is the cursor?
+  EXPECT_EQ(screen.TakeInput(), "\x1b[3;5R");
+}
+
+bool GlyphPixel(uint8_t code, TextFont font, int x, int y) {
+  switch (font) {
+    case TextFont::k8x8:
+      return kGlyphs8x8[code][y] & (0x8000 >> x);
+    case TextFont::k16x8:
+      return kGlyphs8x8[code][y] & (0x8000 >> (x / 2));
+    case TextFont::k10x11:
+      return kGlyphs10x11[code][y] & (0x8000 >> x);
+    case TextFont::k16x12:
+      return y < 11 && (kGlyphs10x11[code][y] & (0x8000 >> (1 + x / 2)));
+  }
+  return false;
+}
+
+// A character at row 2, column 3 lands on the cell at those coordinates of
+// the zoom's geometry, pixel for pixel, with no cursor in the way.
+TEST(TextScreenDraw, CellsAtTheZoomsGeometry) {
+  struct ZoomCase {
+    uint8_t zoom;
+    int columns, rows, width, height;
+  };
+  const ZoomCase cases[] = {{0x03, 80, 25, 8, 8}, {0x81, 64, 18, 10, 11}, {0x85, 40, 16, 16, 12}};
+  for (const ZoomCase& c : cases) {
+    const TextGeometry geometry = GeometryOfZoom(c.zoom);
+    EXPECT_EQ(geometry.columns, c.columns);
+    EXPECT_EQ(geometry.rows, c.rows);
+    EXPECT_EQ(geometry.cell_width_px, c.width);
+    EXPECT_EQ(geometry.cell_height_px, c.height);
+    TextScreen screen(geometry.columns, geometry.rows, kFonts);
+    screen.Feed("\x1b[?25l\x1b[3;4HW");
+    Framebuffer frame;
+    screen.Draw(geometry, TextLook{0x02, true}, frame);
+    int ink = 0;
+    for (int y = 0; y < Framebuffer::kHeight; ++y) {
+      for (int x = 0; x < Framebuffer::kWidth; ++x) {
+        const int column = x / c.width, row = y / c.height;
+        const bool in_cell = column == 3 && row == 2;
+        const bool want = in_cell && GlyphPixel('W', geometry.font, x % c.width, y % c.height);
+        ASSERT_EQ(frame.Get(x, y), want) << "zoom " << int(c.zoom) << " at " << x << "," << y;
+        ink += want;
+      }
+    }
+    EXPECT_GT(ink, 10) << "zoom " << int(c.zoom);
+  }
+}
+
+TEST(TextScreenDraw, EveryZoomFitsTheScreen) {
+  for (int zoom = 0; zoom < 256; ++zoom) {
+    const TextGeometry geometry = GeometryOfZoom(static_cast<uint8_t>(zoom));
+    EXPECT_LE(geometry.columns * geometry.cell_width_px, Framebuffer::kWidth) << zoom;
+    EXPECT_LE(geometry.rows * geometry.cell_height_px, Framebuffer::kHeight) << zoom;
+  }
+  EXPECT_EQ(GeometryOfZoom(0x42), GeometryOfZoom(0x81));  // no such mode: as the BIOS reads it
+  EXPECT_TRUE(GeometryOfZoom(0x84).black_and_white);
+  EXPECT_FALSE(GeometryOfZoom(0x85).black_and_white);
+}
+
+TEST(TextScreenDraw, TheBlackAndWhiteTextModeKeepsTheZoomsLayoutWithoutGrey) {
+  for (const uint8_t zoom : {0x03, 0x81, 0x85}) {
+    TextGeometry expected = GeometryOfZoom(zoom);
+    EXPECT_EQ(GeometryOfZoom(zoom, kColourTextMode), expected) << int{zoom};
+    expected.black_and_white = true;
+    EXPECT_EQ(GeometryOfZoom(zoom, kMonoTextMode), expected) << int{zoom};
+  }
+}
+
+int InkIn(const Framebuffer& frame, int x0, int y0, int width, int height) {
+  int ink = 0;
+  for (int y = y0; y < y0 + height; ++y) {
+    for (int x = x0; x < x0 + width; ++x) ink += frame.Get(x, y);
+  }
+  return ink;
+}
+
+// A red background: a grey pattern with shading, solid without it or in a
+// black-and-white zoom; inverse video turns the whole screen over.
+TEST(TextScreenDraw, DisplayRegisterAndColours) {
+  struct LookCase {
+    uint8_t zoom;
+    uint8_t display_bits;
+    int red_cell_ink;    // of 64 pixels
+    int blank_cell_ink;  // of 64
+  };
+  const LookCase cases[] = {
+      {0x03, 0x00, 48, 0},  // shading: three quarters of the pixels
+      {0x03, 0x02, 64, 0},  // no shading: black
+      {0x02, 0x00, 64, 0},  // the black-and-white twin of 03h
+      {0x03, 0x03, 0, 64},  // no shading, inverse video
+  };
+  for (const LookCase& c : cases) {
+    TextScreen screen(80, 25, kFonts);
+    screen.Feed("\x1b[?25l\x1b[41m \x1b[0m");
+    Framebuffer frame;
+    screen.Draw(GeometryOfZoom(c.zoom), TextLook{c.display_bits, true}, frame);
+    EXPECT_EQ(InkIn(frame, 0, 0, 8, 8), c.red_cell_ink)
+        << int(c.zoom) << " " << int(c.display_bits);
+    EXPECT_EQ(InkIn(frame, 8, 0, 8, 8), c.blank_cell_ink)
+        << int(c.zoom) << " " << int(c.display_bits);
+  }
+}
+
+TEST(TextScreenDraw, TheCursorBlinksUnderItsCell) {
+  TextScreen screen(80, 25, kFonts);
+  screen.Feed("ab");
+  Framebuffer on, off;
+  screen.Draw(GeometryOfZoom(0x03), TextLook{0x02, true}, on);
+  screen.Draw(GeometryOfZoom(0x03), TextLook{0x02, false}, off);
+  EXPECT_EQ(InkIn(on, 16, 7, 8, 1), 8);
+  EXPECT_EQ(InkIn(off, 16, 0, 8, 8), 0);
+  EXPECT_EQ(InkIn(on, 0, 0, 16, 8), InkIn(off, 0, 0, 16, 8));
+}
+
+TEST(TextScreen, ResizeKeepsWhatFitsAndClearBlanks) {
+  TextScreen screen(80, 25, kFonts);
+  screen.Feed("Hello\r\nworld");
+  screen.Resize(40, 16);
+  EXPECT_EQ(screen.RowText(0), "Hello");
+  EXPECT_EQ(screen.RowText(1), "world");
+  screen.Clear();
+  EXPECT_EQ(screen.RowText(0), "");
+  screen.Feed("x");
+  EXPECT_EQ(screen.RowText(0), "x");  // from the top-left corner again
+}
+
+TEST(TextScreen, UnicodeToThePalmtopsCharacters) {
+  const TextScreen screen(80, 25, kFonts);
+  EXPECT_EQ(screen.CodePage850Of('A'), 'A');
+  EXPECT_EQ(screen.CodePage850Of(0x00E9), 0x82);  // e acute
+  EXPECT_EQ(screen.CodePage850Of(0x2500), 0xC4);  // a box line
+  EXPECT_EQ(screen.CodePage850Of(0x4E00), '?');
+  EXPECT_EQ(screen.CodePage850Of(0x1F600), '?');
+  EXPECT_EQ(screen.CodePage850Of(0), ' ');
+}
+
+}  // namespace
+}  // namespace qel

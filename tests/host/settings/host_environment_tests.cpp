@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "host/bios/host_clock.h"
+#include "host/settings/host_environment.h"
+#include "palmtop/machine.h"
+#include "tests/host/temp_folder.h"
+#include "tests/support/fake_machine.h"
+
+namespace qel {
+namespace {
+
+class HostEnvironmentTest : public ::testing::Test {
+ protected:
+  HostEnvironment Read() {
+    return ReadHostEnvironment(
+        [this](const char* name) {
+          const auto found = variables.find(name);
+          return found == variables.end() ? nullptr : found->second.c_str();
+        },
+        console);
+  }
+  // The message of an unusable setting; empty when the settings were read.
+  std::string Refusal() {
+    try {
+      Read();
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.code, kQuitCode);
+      return console.err;
+    }
+    return "";
+  }
+
+  testing::TempFolder tmp;
+  std::map<std::string, std::string> variables{{"QEL_ROOT", tmp.path()}};
+  testing::StringConsole console;
+};
+
+TEST_F(HostEnvironmentTest, DefaultsWithOnlyARoot) {
+  const HostEnvironment environment = Read();
+  EXPECT_EQ(environment.root, tmp.path());
+  EXPECT_EQ(environment.display, DisplayKind::kHeadless);
+  EXPECT_FALSE(environment.clock);
+  EXPECT_EQ(environment.service_log, "");
+}
+
+TEST_F(HostEnvironmentTest, RootDefaultsToTheUsersDataFolder) {
+  variables = {{"XDG_DATA_HOME", tmp / "data"}, {"HOME", tmp / "home"}};
+  tmp.MakeFolder("data/qel/palmtop");
+  EXPECT_EQ(Read().root, tmp / "data/qel/palmtop");
+  variables = {{"HOME", tmp / "home"}};
+  tmp.MakeFolder("home/.local/share/qel/palmtop");
+  EXPECT_EQ(Read().root, tmp / "home/.local/share/qel/palmtop");
+}
+
+TEST_F(HostEnvironmentTest, DisplayFollowsTheDesktop) {
+  variables["DISPLAY"] = ":0";
+  EXPECT_EQ(Read().display, DisplayKind::kSdl);
+  variables.erase("DISPLAY");
+  variables["WAYLAND_DISPLAY"] = "wayland-0";
+  EXPECT_EQ(Read().display, DisplayKind::kSdl);
+  variables["QEL_DISPLAY"] = "headless";
+  EXPECT_EQ(Read().display, DisplayKind::kHeadless);
+  variables = {{"QEL_ROOT", tmp.path()}, {"QEL_DISPLAY", "sdl"}};
+  EXPECT_EQ(Read().display, DisplayKind::kSdl);
+}
+
+TEST_F(HostEnvironmentTest, ReadsClockAndLog) {
+  variables["QEL_CLOCK"] = "2024-02-29 23:59";
+  variables["QEL_SERVICE_LOG"] = tmp / "log/../service.log";
+  const HostEnvironment environment = Read();
+  ASSERT_TRUE(environment.clock);
+  EXPECT_EQ(environment.clock->year, 2024);
+  EXPECT_EQ(environment.clock->month, 2);
+  EXPECT_EQ(environment.clock->day, 29);
+  EXPECT_EQ(environment.clock->hour, 23);
+  EXPECT_EQ(environment.clock->minute, 59);
+  EXPECT_EQ(environment.service_log, tmp / "service.log");
+  EXPECT_EQ(HostClock(environment.clock).Now().minute, 59);
+}
+
+struct RefusalCase {
+  const char* variable;
+  std::string value;
+  const char* named;  // what the message must hold
+};
+
+TEST_F(HostEnvironmentTest, UnusableValuesEndTheProgramNamingThem) {
+  const RefusalCase cases[] = {
+      {"QEL_ROOT", tmp / "missing", "QEL_ROOT="},
+      {"QEL_DISPLAY", "x11", "QEL_DISPLAY=x11"},
+      {"QEL_CLOCK", "2024-02-30 10:00", "QEL_CLOCK=2024-02-30 10:00"},
+      {"QEL_CLOCK", "2024-1-01 10:00", "QEL_CLOCK=2024-1-01 10:00"},
+      {"QEL_CLOCK", "2023-02-29 10:00", "QEL_CLOCK="},
+      {"QEL_CLOCK", "2024-12-01 24:00", "QEL_CLOCK="},
+      {"QEL_CLOCK", "2024-12-01 10:60", "QEL_CLOCK="},
+      {"QEL_CLOCK", "2024-12-01T10:00", "QEL_CLOCK="},
+      // Service lines that could go nowhere would be lost without a word.
+      {"QEL_SERVICE_LOG", tmp / "missing/service.log", "QEL_SERVICE_LOG="},
+      {"QEL_SERVICE_LOG", tmp.path(), "QEL_SERVICE_LOG="},
+  };
+  for (const RefusalCase& c : cases) {
+    variables = {{"QEL_ROOT", tmp.path()}};
+    variables[c.variable] = c.value;
+    console.err.clear();
+    const std::string message = Refusal();
+    EXPECT_NE(message.find(c.named), std::string::npos) << c.value << ": " << message;
+    EXPECT_NE(message.find(c.value), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+  }
+  tmp.Write("plain-file", "");
+  variables = {{"QEL_ROOT", tmp / "plain-file"}};
+  console.err.clear();
+  EXPECT_NE(Refusal(), "");
+}
+
+TEST(ParseClockSetting, TakesOnlyRealDatesAndTimes) {
+  EXPECT_TRUE(ParseClockSetting("2026-12-12 09:30"));
+  EXPECT_TRUE(ParseClockSetting("2000-02-29 00:00"));
+  EXPECT_FALSE(ParseClockSetting("1900-02-29 00:00"));
+  EXPECT_FALSE(ParseClockSetting("2026-13-01 09:30"));
+  EXPECT_FALSE(ParseClockSetting("2026-00-01 09:30"));
+  EXPECT_FALSE(ParseClockSetting("2026-04-31 09:30"));
+  EXPECT_FALSE(ParseClockSetting("2026-12-12 9:30 "));
+  EXPECT_FALSE(ParseClockSetting("2026-12-12  09:30"));
+  EXPECT_FALSE(ParseClockSetting("+026-12-12 09:30"));
+  EXPECT_FALSE(ParseClockSetting(""));
+}
+
+TEST(HostClock, WithoutAFixedTimeGivesAPlausibleNow) {
+  const DateTime now = HostClock().Now();
+  EXPECT_GE(now.year, 2024);
+  EXPECT_GE(now.month, 1);
+  EXPECT_LE(now.month, 12);
+}
+
+}  // namespace
+}  // namespace qel

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "host/settings/host_environment.h"
+#include "host/screen/screenshot_file.h"
+#include "host/settings/window_scale.h"
+#include "palmtop/machine.h"
+#include "tests/host/temp_folder.h"
+#include "tests/support/fake_machine.h"
+
+namespace qel {
+namespace {
+
+TEST(ParseWindowScale, TakesOneToEight) {
+  EXPECT_EQ(ParseWindowScale("1"), 1);
+  EXPECT_EQ(ParseWindowScale("8"), 8);
+  for (const char* bad : {"0", "9", "", "2x", " 2", "-1", "12", "two"}) {
+    EXPECT_FALSE(ParseWindowScale(bad)) << bad;
+  }
+}
+
+struct DesktopCase {
+  int width_px, height_px;
+  int scale;
+};
+
+TEST(DefaultWindowScale, FitsTheDesktop) {
+  const DesktopCase cases[] = {
+      {1366, 728, 2},  {1920, 1050, 2}, {2560, 1400, 3},
+      {3840, 2100, 4}, {7680, 4320, 4},  // never more than 4 on its own
+      {800, 600, 1},                     // smaller than the screen: still 1
+      {1920, 300, 1},                    // a short desktop limits it too
+      {0, 0, 2},                         // unknown
+  };
+  for (const DesktopCase& c : cases) {
+    EXPECT_EQ(DefaultWindowScale(c.width_px, c.height_px), c.scale)
+        << c.width_px << " x " << c.height_px;
+  }
+}
+
+TEST(Screenshot, NamedAfterTheMomentAndNeverOverAnotherFile) {
+  std::tm moment{};
+  moment.tm_year = 2026 - 1900;
+  moment.tm_mon = 11;
+  moment.tm_mday = 12;
+  moment.tm_hour = 9;
+  moment.tm_min = 30;
+  moment.tm_sec = 5;
+  EXPECT_EQ(ScreenshotName(moment), "qel-20261212-093005.png");
+  testing::TempFolder tmp;
+  EXPECT_EQ(FreeScreenshotPath(tmp.path(), moment), tmp / "qel-20261212-093005.png");
+  tmp.Write("qel-20261212-093005.png", "taken");
+  tmp.Write("qel-20261212-093005-2.png", "taken too");
+  EXPECT_EQ(FreeScreenshotPath(tmp.path(), moment), tmp / "qel-20261212-093005-3.png");
+}
+
+TEST(QelScaleSetting, IsReadOrRefusedByName) {
+  testing::TempFolder tmp;
+  testing::StringConsole console;
+  const auto read = [&](const char* scale) {
+    return ReadHostEnvironment(
+        [&](const char* name) -> const char* {
+          if (std::string_view(name) == "QEL_ROOT") return tmp.path().c_str();
+          if (std::string_view(name) == "QEL_SCALE") return scale;
+          return nullptr;
+        },
+        console);
+  };
+  EXPECT_EQ(read(nullptr).window_scale, 0);
+  EXPECT_EQ(read("").window_scale, 0);
+  EXPECT_EQ(read("3").window_scale, 3);
+  try {
+    read("huge");
+    ADD_FAILURE() << "QEL_SCALE=huge was taken";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.code, kQuitCode);
+    EXPECT_NE(console.err.find("QEL_SCALE=huge"), std::string::npos) << console.err;
+  }
+}
+
+}  // namespace
+}  // namespace qel
