@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "host/bios/palmtop_state.h"
 #include "host/machine/text_geometry.h"
@@ -58,49 +59,89 @@ TEST(TextScreenKeys, AnswersTheProgramsQueries) {
   EXPECT_EQ(screen.TakeInput(), "\x1b[3;5R");
 }
 
-bool GlyphPixel(uint8_t code, TextFont font, int x, int y) {
-  switch (font) {
-    case TextFont::k8x8:
-      return kGlyphs8x8[code][y] & (0x8000 >> x);
-    case TextFont::k16x8:
-      return kGlyphs8x8[code][y] & (0x8000 >> (x / 2));
-    case TextFont::k10x11:
-      return kGlyphs10x11[code][y] & (0x8000 >> x);
-    case TextFont::k16x12:
-      return y < 11 && (kGlyphs10x11[code][y] & (0x8000 >> (1 + x / 2)));
-  }
-  return false;
-}
-
 // A character at row 2, column 3 lands on the cell at those coordinates of
-// the zoom's geometry, pixel for pixel, with no cursor in the way.
+// the zoom's geometry, pixel for pixel, with no cursor in the way. The cells
+// are drawn out here as they must look: the 8 x 8 "W" of the console font,
+// doubled in width for 40 columns; the 10 x 11 one for 64 x 18, and for
+// 40 x 16 its eight middle columns doubled (the outer two are blank in every
+// letter) over a twelfth row of paper.
 TEST(TextScreenDraw, CellsAtTheZoomsGeometry) {
   struct ZoomCase {
     uint8_t zoom;
-    int columns, rows, width, height;
+    int columns, rows;
+    std::vector<std::string> cell;  // '#' ink, '.' paper
   };
-  const ZoomCase cases[] = {{0x03, 80, 25, 8, 8}, {0x81, 64, 18, 10, 11}, {0x85, 40, 16, 16, 12}};
+  // clang-format off
+  const ZoomCase cases[] = {
+      {0x03, 80, 25, {
+          "##...##.",
+          "##...##.",
+          "##...##.",
+          "##.#.##.",
+          "##.#.##.",
+          "#######.",
+          ".##.##..",
+          "........",
+      }},
+      {0x01, 40, 25, {
+          "####......####..",
+          "####......####..",
+          "####......####..",
+          "####..##..####..",
+          "####..##..####..",
+          "##############..",
+          "..####..####....",
+          "................",
+      }},
+      {0x81, 64, 18, {
+          "..........",
+          "..........",
+          ".##...##..",
+          ".##...##..",
+          ".##...##..",
+          ".##.#.##..",
+          ".#######..",
+          ".###.###..",
+          ".##...##..",
+          "..........",
+          "..........",
+      }},
+      {0x85, 40, 16, {
+          "................",
+          "................",
+          "####......####..",
+          "####......####..",
+          "####......####..",
+          "####..##..####..",
+          "##############..",
+          "######..######..",
+          "####......####..",
+          "................",
+          "................",
+          "................",
+      }},
+  };
+  // clang-format on
   for (const ZoomCase& c : cases) {
+    const int width = static_cast<int>(c.cell[0].size());
+    const int height = static_cast<int>(c.cell.size());
     const TextGeometry geometry = GeometryOfZoom(c.zoom);
     EXPECT_EQ(geometry.columns, c.columns);
     EXPECT_EQ(geometry.rows, c.rows);
-    EXPECT_EQ(geometry.cell_width_px, c.width);
-    EXPECT_EQ(geometry.cell_height_px, c.height);
+    EXPECT_EQ(geometry.cell_width_px, width);
+    EXPECT_EQ(geometry.cell_height_px, height);
     TextScreen screen(geometry.columns, geometry.rows, kFonts);
     screen.Feed("\x1b[?25l\x1b[3;4HW");
     Framebuffer frame;
     screen.Draw(geometry, TextLook{0x02, true}, frame);
-    int ink = 0;
     for (int y = 0; y < Framebuffer::kHeight; ++y) {
       for (int x = 0; x < Framebuffer::kWidth; ++x) {
-        const int column = x / c.width, row = y / c.height;
-        const bool in_cell = column == 3 && row == 2;
-        const bool want = in_cell && GlyphPixel('W', geometry.font, x % c.width, y % c.height);
+        const int cell_x = x - 3 * width, cell_y = y - 2 * height;
+        const bool in_cell = cell_x >= 0 && cell_x < width && cell_y >= 0 && cell_y < height;
+        const bool want = in_cell && c.cell[cell_y][cell_x] == '#';
         ASSERT_EQ(frame.Get(x, y), want) << "zoom " << int(c.zoom) << " at " << x << "," << y;
-        ink += want;
       }
     }
-    EXPECT_GT(ink, 10) << "zoom " << int(c.zoom);
   }
 }
 
