@@ -313,7 +313,13 @@ void HostDos::Exec(std::string_view program, const std::vector<std::string>& arg
   if (!entry || !IsRegularFile(entry->host_path)) return;
   const std::optional<HostEntry> directory = folders_.FindExisting(
       DosPath{current_drive_, directories_[static_cast<size_t>(current_drive_)]});
-  if (directory && chdir(directory->host_path.c_str()) != 0) return;
+  // A program that cannot be loaded leaves this one where it was, so that
+  // what the caller does next (its fatal stop) is not done elsewhere.
+  const int return_to = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory && chdir(directory->host_path.c_str()) != 0) {
+    if (return_to >= 0) close(return_to);
+    return;
+  }
   std::vector<std::string> argv_texts = arguments;
   if (argv_texts.empty()) argv_texts.emplace_back(program);
   std::vector<char*> argv;
@@ -322,6 +328,10 @@ void HostDos::Exec(std::string_view program, const std::vector<std::string>& arg
   if (before_exec_) before_exec_();
   std::fflush(nullptr);
   execv(entry->host_path.c_str(), argv.data());
+  if (return_to >= 0) {
+    [[maybe_unused]] const int back = fchdir(return_to);
+    close(return_to);
+  }
 }
 
 }  // namespace qel

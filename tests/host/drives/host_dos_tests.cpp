@@ -404,11 +404,32 @@ TEST_F(HostDosTest, ExecCallsItsHookJustBeforeTheProgramStarts) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A program that cannot be loaded: Exec comes back, in the working folder
+// it started from (even after it went to the current DOS directory for the
+// load), with the hook called only for a file it tried to load.
 TEST_F(HostDosTest, ExecReturnsWhenTheProgramCannotBeLoaded) {
-  dos.Exec("d:\\dos\\missing.com", {"d:\\dos\\missing.com"}, "");
-  dos.Exec("c:\\secret.txt", {"c:\\secret.txt"}, "");
-  dos.Exec("c:\\readme.txt", {"c:\\readme.txt"}, "");  // not executable
-  SUCCEED();
+  const struct {
+    const char* what;
+    const char* path;
+    int hook_calls;
+  } cases[] = {
+      {"missing", "d:\\dos\\missing.com", 0},
+      {"a link out of the root", "c:\\secret.txt", 0},
+      {"a folder", "c:\\sub", 0},
+      {"not executable", "c:\\readme.txt", 1},
+  };
+  const std::filesystem::path started_in = std::filesystem::current_path();
+  tmp.MakeFolder("elsewhere");
+  for (const auto& c : cases) {
+    WorkingDirectory elsewhere(tmp / "elsewhere");
+    ASSERT_TRUE(dos.ChangeDirectory("c:\\apps"));
+    int calls = 0;
+    dos.SetBeforeExec([&] { ++calls; });
+    dos.Exec(c.path, {c.path}, "");
+    EXPECT_EQ(calls, c.hook_calls) << c.what;
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(tmp / "elsewhere")) << c.what;
+  }
+  EXPECT_EQ(std::filesystem::current_path(), started_in);
 }
 
 }  // namespace
