@@ -88,6 +88,11 @@ std::optional<testing::ScreenPoint> Where(const Framebuffer& frame, std::string_
 // title bar, and each pull-down's entries in the table's order, one under
 // the other in one column, the separators between them as lines.
 TEST(MenuBarTest, ShowsTheTablesTextsInOrder) {
+  // The menu opens where it was left, here as at a start of QEL.
+  MenuBar.current = 0;
+  for (int i = 0; i < MenuBar.entry_count; ++i) {
+    if (MenuBar.items[i].pull_down) MenuBar.items[i].pull_down->current = 0;
+  }
   testing::SnapshotMachine m;
   Toolkit toolkit(m.machine);
   toolkit.StartGraphics();
