@@ -1,9 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "host/machine/pseudo_terminal.h"
+#include "tests/host/temp_folder.h"
 
 namespace qel {
 namespace {
@@ -138,6 +143,117 @@ TEST(PseudoTerminalSession, WaitsOnlyWhenAProcessOfTheSessionReadsTheTerminal) {
     int status = 0;
     waitpid(session, &status, 0);
   }
+}
+
+// The notes a stand-in program made (see stand_in.cc), without their runs'
+// numbers, for run `run`.
+std::vector<std::string> NotesOf(const testing::TempFolder& folder, int run) {
+  std::istringstream lines(folder.Read("notes"));
+  std::vector<std::string> notes;
+  const std::string prefix = std::to_string(run) + " ";
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(prefix, 0) == 0) notes.push_back(line.substr(prefix.size()));
+  }
+  return notes;
+}
+
+bool Has(const std::vector<std::string>& notes, const std::string& note) {
+  return std::find(notes.begin(), notes.end(), note) != notes.end();
+}
+
+std::string PipeName(int fd) {
+  char target[64] = {};
+  const ssize_t length =
+      readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+  return std::string(target, length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+// What a program started on the terminal gets: the terminal as its standard
+// input, output and error, and as the controlling terminal of a session it
+// leads; the descriptors handed to it at 3 and 4, and no other way to the
+// terminal; exactly the environment given; no blocked signal and SIGPIPE's
+// default, whatever the loader has set for itself; the terminal's size as
+// set last, with echo and line editing.
+TEST(PseudoTerminalStart, GivesTheProgramItsTerminalDescriptorsAndEnvironment) {
+  testing::TempFolder tmp;
+  std::string error;
+  const std::unique_ptr<PseudoTerminal> terminal = PseudoTerminal::Open(80, 25, error);
+  ASSERT_NE(terminal, nullptr) << error;
+  int first[2], second[2];
+  ASSERT_EQ(pipe2(first, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(second, O_CLOEXEC), 0);
+  // The loader ignores SIGPIPE and might block a signal when it starts one.
+  sigset_t usr1, saved_mask;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  sigprocmask(SIG_BLOCK, &usr1, &saved_mask);
+  const sighandler_t saved_pipe = signal(SIGPIPE, SIG_IGN);
+
+  const std::vector<std::string> argv = {QEL_TEST_TOOLS "/machine_stand_in", tmp.path(), "describe",
+                                         "settings"};
+  std::string failure;
+  const pid_t described =
+      terminal->Start(argv, {"ONE=1", "TWO=two words"}, {first[1], second[0]}, failure);
+  ASSERT_GT(described, 0) << failure;
+  EXPECT_EQ(WaitFor(described), 0);
+  terminal->SetSize(40, 16);
+  const pid_t sized = terminal->Start(argv, {}, {}, failure);
+  ASSERT_GT(sized, 0) << failure;
+  EXPECT_EQ(WaitFor(sized), 0);
+  sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
+  signal(SIGPIPE, saved_pipe);
+
+  const std::vector<std::string> notes = NotesOf(tmp, 1);
+  const std::string& slave = terminal->slave_path();
+  for (const char* fd : {"0", "1", "2"}) {
+    EXPECT_TRUE(Has(notes, std::string("fd ") + fd + " " + slave)) << fd;
+  }
+  EXPECT_TRUE(Has(notes, "fd 3 " + PipeName(first[1])));
+  EXPECT_TRUE(Has(notes, "fd 4 " + PipeName(second[0])));
+  int to_the_terminal = 0, environment = 0;
+  for (const std::string& note : notes) {
+    if (note.rfind("fd ", 0) == 0) {
+      EXPECT_EQ(note.find("ptmx"), std::string::npos) << "the master side: " << note;
+      to_the_terminal += note.size() > slave.size() &&
+                         note.compare(note.size() - slave.size(), slave.size(), slave) == 0;
+    }
+    environment += note.rfind("env ", 0) == 0;
+  }
+  EXPECT_EQ(to_the_terminal, 3) << "the loader's own descriptor of the terminal went along";
+  EXPECT_EQ(environment, 2);
+  EXPECT_TRUE(Has(notes, "env ONE=1"));
+  EXPECT_TRUE(Has(notes, "env TWO=two words"));
+  EXPECT_TRUE(Has(notes, "leads its session yes"));
+  EXPECT_TRUE(Has(notes, "controlling terminal on 0 yes"));
+  EXPECT_TRUE(Has(notes, "blocked signals 0"));
+  EXPECT_TRUE(Has(notes, "sigpipe default"));
+  const std::vector<std::string> settings = NotesOf(tmp, 2);
+  EXPECT_TRUE(Has(settings, "settings echo=1 icanon=1 isig=1"));
+  EXPECT_TRUE(Has(settings, "size 40x16"));
+  for (int fd : {first[0], first[1], second[0], second[1]}) close(fd);
+}
+
+TEST(PseudoTerminalStart, AProgramThatCannotStartGivesTheReason) {
+  std::string error;
+  const std::unique_ptr<PseudoTerminal> terminal = PseudoTerminal::Open(80, 25, error);
+  ASSERT_NE(terminal, nullptr) << error;
+  testing::TempFolder tmp;
+  tmp.Write("not-a-program", "text");
+  for (const std::string& path : {tmp / "missing", tmp / "not-a-program", tmp.path()}) {
+    std::string failure;
+    EXPECT_EQ(terminal->Start({path}, {}, {}, failure), -1) << path;
+    EXPECT_FALSE(failure.empty()) << path;
+  }
+  std::string failure;
+  terminal->Start({tmp / "missing"}, {}, {}, failure);
+  EXPECT_EQ(failure, std::strerror(ENOENT));
 }
 
 }  // namespace
