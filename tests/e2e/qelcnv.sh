@@ -9,8 +9,6 @@ mkdir -p "$QEL_SCRATCH/root/c/_dat" "$QEL_SCRATCH/root/d"
 export QEL_ROOT="$QEL_SCRATCH/root"
 DAT="$QEL_ROOT/c/_dat"
 
-# A text in a zero-filled field of $2 bytes.
-field() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }
 # A 2.2 file: magic, count, 480 bytes of slots, then one record per
 # "name|path|tail|options" argument; options are 8 printf-escaped bytes.
 legacy_file() {
