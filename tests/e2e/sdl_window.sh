@@ -46,8 +46,10 @@ rm -f "$root/c/_dat/applst.env"
 
 # The virtual display; it picks a free display number and writes it when ready.
 xvfb_pid="" run_pid=""
+# On any way out: qelrun with whatever it still runs (qel and an application
+# sit in sessions of their own on its terminal), then the display.
 cleanup() {
-  if [[ -n "$run_pid" ]]; then kill "$run_pid" 2>/dev/null || true; fi
+  end_tree "$run_pid"
   if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
@@ -65,6 +67,7 @@ scale=2
 width=$((640 * scale))
 # Starts qelrun in a window on the demo palmtop and waits for the window.
 start_qel() {
+  end_tree "$run_pid"  # a run that did not end when it should have
   rm -f "$QEL_SCRATCH/status"
   (
     cd "$QEL_SCRATCH"
@@ -294,12 +297,9 @@ for _ in $(seq 300); do
   grep -q 'Press Enter to return to QEL' "$QEL_SCRATCH/out.txt" 2>/dev/null && break
   sleep 0.1
 done
-sleep 0.3
-shoot
 # "This is big.bat on the demo palmtop." on the second row: 36 cells of 16 x 12
 # reach x = 576; in 8 x 8 cells it would end at 288.
-ink=$(box_mean 500 12 60 12)
-awk -v m="$ink" 'BEGIN { exit !(m < 1) }' || fail "no text at 40 x 16 on the second row (mean $ink)"
+wait_box 500 12 60 12 ink || fail "no text at 40 x 16 on the second row (mean $(box_mean 500 12 60 12))"
 expect_eq "$(box_mean 0 0 640 12)" 1 "the first row of the text screen is blank"
 xdotool key Return
 for _ in $(seq 300); do
