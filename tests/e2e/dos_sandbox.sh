@@ -25,7 +25,10 @@ mkdir -p "$root/c/apps" "$root/d" "$root/zz" "$outside" "$QEL_SCRATCH/tmp"
 unset QEL_CLOCK DISPLAY WAYLAND_DISPLAY QEL_SERVICE_LOG
 export QEL_ROOT="$root" QEL_DISPLAY=headless TMPDIR="$QEL_SCRATCH/tmp"
 cp "$tools/dos/REPORT.COM" "$tools/dos/SERIAL.COM" "$root/c/apps/"
-echo secret >"$outside/secret.txt"
+# Words no DOS message holds, so that a copy of the file is told from a
+# complaint that names it.
+words="outside words 7d1f"
+echo "$words" >"$outside/secret.txt"
 printf '[autoexec]\necho user\n' >"$root/dosbox.conf"
 user_conf=$(cat "$root/dosbox.conf")
 report="$root/c/REPORT.TXT"
@@ -35,10 +38,13 @@ batch() {  # a DOS batch file under c/apps: its name, then its lines
   shift
   printf '%s\r\n' '@echo off' "$@" >"$root/c/apps/$name"
 }
-qelcmd() {  # the DOS path and its arguments, run from C:\ with a limit on its time
+# The DOS path and its arguments, run from C:\ with a limit on its time
+# (and with run_path as PATH, when set).
+qelcmd() {
   rm -f "$report"
   status=0
-  (cd "$root/c" && "$timeout" 120 "$QEL_BIN/qelcmd" /c "$@") >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" ||
+  (cd "$root/c" && PATH="${run_path:-$PATH}" "$timeout" -k 10 120 "$QEL_BIN/qelcmd" /c "$@") \
+    >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" ||
     status=$?
 }
 # Polls until a command succeeds, for about thirty seconds on a busy machine.
@@ -55,14 +61,18 @@ wait_until() {
 found() { [[ -n "$(find "$1" -maxdepth 1 -iname "$2" 2>/dev/null)" ]]; }
 # The processes whose command line names a path (bwrap's and DOSBox's name
 # the run folder), by id.
-processes_naming() { pgrep -f -- "$1" || true; }
+processes_naming() { pgrep -a -f -- "$1" | tee "$QEL_SCRATCH/processes" || true; }
+none_naming() { [[ -z "$(processes_naming "$1")" ]]; }
 # Two busy loops beside the test: processes that meet must not depend on
 # being scheduled promptly.
 busy=()
 load_on() { for _ in 1 2; do (while :; do :; done) & busy+=($!); done; }
 load_off() {
-  ((${#busy[@]})) && kill "${busy[@]}" && wait "${busy[@]}" 2>/dev/null
+  local pids=("${busy[@]}")
   busy=()
+  ((${#pids[@]})) || return 0
+  kill "${pids[@]}"
+  wait "${pids[@]}" 2>/dev/null || true
 }
 trap load_off EXIT
 
@@ -115,7 +125,7 @@ for case in 'C:\apps\qel.cnf|ln -s ../../dosbox.conf c/apps/qel.cnf|rm c/apps/qe
   (cd "$root" && eval "$unmake")
 done
 expect_eq "$(cat "$root/dosbox.conf")" "$user_conf" "the additions after the refused runs"
-expect_eq "$(cat "$outside/secret.txt")" secret "the outside file after the refused runs"
+expect_eq "$(cat "$outside/secret.txt")" "$words" "the outside file after the refused runs"
 rm "$outside/hard.txt"
 
 # 3. Links made while DOSBox runs, after every check: inside the sandbox
@@ -140,12 +150,12 @@ status=0
 wait "$runner" || status=$?
 expect_eq "$status" 4 "links made while DOSBox ran: the batch's end ($(err))"
 expect_eq "$(cat "$root/dosbox.conf")" "$user_conf" "the additions, rewritten through a link"
-expect_eq "$(cat "$outside/secret.txt")" secret "the outside file, written through links"
+expect_eq "$(cat "$outside/secret.txt")" "$words" "the outside file, written through links"
 expect_eq "$(ls "$outside")" secret.txt "files created outside"
 expect_eq "$(ls "$root/zz")" out.txt "files created in a folder that is no drive"
 [[ ! -e "$root/new.txt" ]] || fail "a file created in the root"
 for copy in chain.txt abs.txt; do
-  if grep -qs secret "$(find "$root/c" -maxdepth 1 -iname "$copy")"; then
+  if grep -qsF "$words" "$(find "$root/c" -maxdepth 1 -iname "$copy")"; then
     fail "$copy: an outside file was read"
   fi
 done
@@ -178,11 +188,11 @@ for case in 'c:\apps\é.com|has characters beyond ASCII' \
 done
 rm -r "$root/z" "$root/c/apps/é.com"
 for device in nul.bat con.com CON.BAT clock\$.exe lpt1.com; do rm "$root/c/apps/$device"; done
-cp "$tools/dos/REPORT.COM" "$root/c/apps/gone.com"
 for case in 'del c:\apps\gone.com|DOSBox does not see the program where the host has it' \
             'mount -u c|DOSBox could not mount the program'"'"'s drive or the current one' \
             'exit|DOSBox ended before it started the program'; do
   IFS='|' read -r line said <<<"$case"
+  cp "$tools/dos/REPORT.COM" "$root/c/apps/gone.com"
   printf '[autoexec]\n%s\n' "$line" >"$root/dosbox.conf"
   qelcmd 'c:\apps\gone.com' 5
   expect_eq "$status" 1 "autoexec $line: exit code"
@@ -215,7 +225,8 @@ for round in 1 2 3; do
   [[ -n "$(processes_naming "$folder")" ]] || fail "round $round: no DOSBox for $folder"
   kill -KILL "$runner"
   wait "$runner" 2>/dev/null || true
-  wait_until "round $round: DOSBox's end with qelcmd" test -z "$(processes_naming "$folder")"
+  wait_until "round $round: DOSBox's end with qelcmd" none_naming "$folder" ||
+    cat "$QEL_SCRATCH/processes"
   [[ -d "$folder" ]] || fail "round $round: the killed run's folder went by itself?"
   qelcmd 'c:\apps\report.com' 6
   expect_eq "$status" 6 "round $round: the next run ($(err))"
@@ -231,7 +242,8 @@ for round in 1 2 3; do
   status=0
   wait "$runner" || status=$?
   expect_eq "$status" 1 "round $round: qelcmd told to end [$(err)]"
-  wait_until "round $round: the stand-in's end" test -z "$(processes_naming "$folder")"
+  wait_until "round $round: the stand-in's end" none_naming "$folder" ||
+    cat "$QEL_SCRATCH/processes"
   [[ ! -e "$folder" ]] || fail "round $round: the ended run left its folder"
 done
 load_off
@@ -248,28 +260,28 @@ chmod +x "$QEL_SCRATCH/failing-bwrap/bwrap"
 for case in "no-bwrap|bwrap is not installed (Debian package \"bubblewrap\")" \
             "failing-bwrap|bwrap: No permissions to create new namespace"; do
   IFS='|' read -r bin why <<<"$case"
-  PATH="$QEL_SCRATCH/$bin" qelcmd 'c:\apps\report.com' 7
+  run_path="$QEL_SCRATCH/$bin" qelcmd 'c:\apps\report.com' 7
   expect_eq "$status" 7 "$bin: the program ran"
   expect_eq "$(err)" "qelcmd: DOSBox runs without its sandbox, so a DOS program may reach more of the host than the drives: $why" \
     "$bin: the line"
 done
 ln "$outside/secret.txt" "$root/c/hl.txt"
-PATH="$QEL_SCRATCH/no-bwrap" qelcmd 'c:\apps\write.bat'
+run_path="$QEL_SCRATCH/no-bwrap" qelcmd 'c:\apps\write.bat'
 expect_eq "$status" 1 "no sandbox, a hard link: exit code"
 grep -qF 'C:\hl.txt has another name on the host' "$QEL_SCRATCH/err" || fail "no sandbox, a hard link [$(err)]"
 rm "$root/c/hl.txt"
 ln -s ../zz "$root/c/s"
 ln -s "$outside/secret.txt" "$root/zz/out.txt"
-PATH="$QEL_SCRATCH/no-bwrap" qelcmd 'c:\apps\write.bat'
+run_path="$QEL_SCRATCH/no-bwrap" qelcmd 'c:\apps\write.bat'
 expect_eq "$status" 1 "no sandbox, a link chain: exit code"
 grep -qF 'C:\s is a link that leads outside' "$QEL_SCRATCH/err" || fail "no sandbox, a link chain [$(err)]"
 rm "$root/c/s" "$root/zz/out.txt"
 cp "$tools/dos/REPORT.COM" "$root/c/apps/nul.com"
-PATH="$QEL_SCRATCH/no-bwrap" qelcmd 'c:\apps\nul.com'
+run_path="$QEL_SCRATCH/no-bwrap" qelcmd 'c:\apps\nul.com'
 expect_eq "$status" 1 "no sandbox, a device name: exit code"
 grep -qF "is a DOS device's name" "$QEL_SCRATCH/err" || fail "no sandbox, a device name [$(err)]"
 rm "$root/c/apps/nul.com"
-expect_eq "$(cat "$outside/secret.txt")" secret "the outside file after the runs without the sandbox"
+expect_eq "$(cat "$outside/secret.txt")" "$words" "the outside file after the runs without the sandbox"
 
 # 7. A folder the check may not list (mode 311), for a user without root's
 # power to list anything. In the sandbox the link in it leads nowhere;
@@ -278,7 +290,7 @@ expect_eq "$(cat "$outside/secret.txt")" secret "the outside file after the runs
 nobody="$QEL_SCRATCH/nobody"
 mkdir -p "$nobody/root/c/apps" "$nobody/root/c/locked" "$nobody/outside" "$nobody/tmp"
 cp "$tools/dos/REPORT.COM" "$nobody/root/c/apps/"
-echo secret >"$nobody/outside/secret.txt"
+echo "$words" >"$nobody/outside/secret.txt"
 # Upper case, as DOSBox asks for a name it cannot look up in a listing.
 ln -s "$nobody/outside/secret.txt" "$nobody/root/c/locked/X.TXT"
 printf '@echo off\r\ntype c:\\locked\\x.txt>c:\\peek.txt\r\nc:\\apps\\report.com 5\r\n' \
@@ -299,11 +311,11 @@ else
   (cd "$nobody/root/c" && as_nobody "$QEL_BIN/qelcmd" /c 'c:\apps\peek.bat') \
     >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" || status=$?
   expect_eq "$status" 5 "unlisted folder in the sandbox: the batch's end ($(err))"
-  if grep -qs secret "$(find "$nobody/root/c" -maxdepth 1 -iname peek.txt)"; then
+  if grep -qsF "$words" "$(find "$nobody/root/c" -maxdepth 1 -iname peek.txt)"; then
     fail "unlisted folder in the sandbox: an outside file was read"
   fi
   status=0
-  (cd "$nobody/root/c" && PATH="$QEL_SCRATCH/no-bwrap" as_nobody "$QEL_BIN/qelcmd" /c 'c:\apps\peek.bat') \
+  (cd "$nobody/root/c" && as_nobody PATH="$QEL_SCRATCH/no-bwrap" "$QEL_BIN/qelcmd" /c 'c:\apps\peek.bat') \
     >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" || status=$?
   expect_eq "$status" 1 "unlisted folder without the sandbox: exit code"
   grep -qF 'cannot look through C:\locked for links' "$QEL_SCRATCH/err" ||

@@ -75,10 +75,10 @@ TEST_F(DriveCheckTest, LinksOutOfTheDrivesAreNamed) {
         << c.link;
     fs::remove(folder_ / c.link);
   }
-  // A chain whose second link stands in a drive is caught at that link.
+  // A chain through another drive is followed to its end from its first link.
   folder_.Link("root/c/s", "../d/next");
   folder_.Link("root/d/next", folder_ / "outside/secret.txt");
-  EXPECT_NE(Refusal().find("D:\\next is a link"), std::string::npos) << Refusal();
+  EXPECT_EQ(Refusal().rfind("C:\\s is a link", 0), 0u) << Refusal();
 }
 
 TEST_F(DriveCheckTest, HardLinkedFilesAreNamed) {
