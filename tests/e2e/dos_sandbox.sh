@@ -324,6 +324,40 @@ else
   chmod 755 "$nobody/root/c/locked"
 fi
 
+# 8. With a window: DOSBox reaches the X display through its socket and
+# cookie alone (xvfb-run makes one), and its window names DOSBox's own
+# host process id, by which a window manager, or QEL, can find it.
+batch window.bat 'echo ready>c:\ready.txt' ':wait' 'rescan' 'if not exist c:\go.txt goto wait' \
+  'c:\apps\report.com 8'
+cat >"$QEL_SCRATCH/window.sh" <<'SCRIPT'
+rm -f "$QEL_ROOT/c/READY.TXT" "$QEL_ROOT/c/GO.TXT"
+(cd "$QEL_ROOT/c" && exec "$QEL_BIN/qelcmd" /c 'c:\apps\window.bat') >/dev/null 2>"$QEL_SCRATCH/window-err" &
+runner=$!
+for _ in $(seq 300); do
+  [[ -n "$(find "$QEL_ROOT/c" -maxdepth 1 -iname ready.txt)" ]] && break
+  sleep 0.1
+done
+dosbox=$(pgrep -f "^$DOSBOX -conf $TMPDIR/qelcmd-$runner-")
+for _ in $(seq 300); do
+  [[ -n "$dosbox" ]] && xdotool search --pid "$dosbox" >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xdotool search --pid "$dosbox" >/dev/null 2>&1 && echo "window of DOSBox's own id" || echo "no window for [$dosbox]"
+touch "$QEL_ROOT/c/GO.TXT"
+status=0
+wait "$runner" || status=$?
+echo "status=$status"
+SCRIPT
+if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
+  # No reset when DOSBox, the last client, lets go: the next one would meet a server starting over.
+  QEL_DISPLAY=sdl DOSBOX="$dosbox" QEL_BIN="$QEL_BIN" QEL_SCRATCH="$QEL_SCRATCH" \
+    xvfb-run -a -s "-noreset" bash "$QEL_SCRATCH/window.sh" >"$QEL_SCRATCH/window-out" 2>&1 || true
+  expect_eq "$(cat "$QEL_SCRATCH/window-out")" "window of DOSBox's own id"$'\n'"status=8" \
+    "DOSBox's window from the sandbox [$(cat "$QEL_SCRATCH/window-err")]"
+else
+  fail "xvfb-run or xdotool is missing (Debian packages xvfb, xdotool)"
+fi
+
 expect_eq "$(ls -A "$TMPDIR")" "" "private folders left behind"
 if ((failures)); then
   echo "dos_sandbox: $failures checks failed"
