@@ -147,7 +147,7 @@ bool IsDos83Name(std::string_view name) {
 }
 
 bool IsDosDeviceName(std::string_view name) {
-  static constexpr const char* kDevices[] = {"NUL",  "CON",  "AUX",  "PRN",  "COM1",  "COM2",
+  static constexpr const char* kDevices[] = {"NUL",  "CON",  "AUX",  "PRN",  "COM1", "COM2",
                                              "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
   const std::string base = Upper(name.substr(0, name.find('.')));
   return std::any_of(std::begin(kDevices), std::end(kDevices),
@@ -159,7 +159,8 @@ std::string DosboxNameProblem(std::string_view name) {
     return "\"" + std::string(name) +
            "\" is a DOS device's name, which DOS opens instead of any file of that name";
   }
-  if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+  if (std::any_of(name.begin(), name.end(),
+                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
     return "\"" + std::string(name) +
            "\" has characters beyond ASCII, which DOS cannot hold as the host writes them";
   }
@@ -228,7 +229,8 @@ std::string DosboxRunBatch(const DosboxRun& run) {
     text += ":qel" + std::to_string(level) + "\r\necho " + std::to_string(level) + ">" + status +
             "\r\ngoto qelend\r\n";
   }
-  text += std::string(":qelnodrive\r\necho ") + kRunDriveMissing + ">" + status + "\r\ngoto qelend\r\n";
+  text +=
+      std::string(":qelnodrive\r\necho ") + kRunDriveMissing + ">" + status + "\r\ngoto qelend\r\n";
   text += std::string(":qelmissing\r\necho ") + kRunProgramMissing + ">" + status + "\r\n";
   text += ":qelend\r\n";
   return text;

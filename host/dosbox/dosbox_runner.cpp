@@ -263,8 +263,7 @@ DosboxRun PlanRun(const HostEnvironment& environment, HostDos& dos, DosProgramKi
     checked.push_back(CheckedDrive{letter, real});
     launch.drive_folders.push_back(real);
   }
-  if (const std::optional<std::string> refusal = RefusedDriveEntry(
-          checked, launch.bwrap ? UnlistedFolders::kPassOver : UnlistedFolders::kRefuse)) {
+  if (const std::optional<std::string> refusal = RefusedDriveEntry(checked)) {
     throw Failure{*refusal};
   }
   run.private_drive = DosboxMount{PrivateDriveLetter(run.drives), folder + "/own"};
@@ -279,8 +278,9 @@ DosboxRun PlanRun(const HostEnvironment& environment, HostDos& dos, DosProgramKi
   run.current_drive = static_cast<char>('A' + drive);
   for (const char letter : {program_letter, run.current_drive}) {
     if (letter == kDosboxOwnDrive) {
-      throw Failure{"DOSBox keeps drive Z: for its own programs, so the palmtop's Z: is not "
-                    "mounted in it"};
+      throw Failure{
+          "DOSBox keeps drive Z: for its own programs, so the palmtop's Z: is not "
+          "mounted in it"};
     }
   }
   CheckDosboxNames(program_letter, program->names);
@@ -387,8 +387,7 @@ std::optional<int> StartAndWait(const DosboxLaunch& launch, const std::string& f
                                 const std::vector<std::string>& dosbox_arguments) {
   int info[2] = {-1, -1};
   if (launch.bwrap && pipe2(info, O_CLOEXEC) != 0) return std::nullopt;
-  const std::vector<std::string> command =
-      DosboxCommand(launch, folder, dosbox_arguments, info[1]);
+  const std::vector<std::string> command = DosboxCommand(launch, folder, dosbox_arguments, info[1]);
   SignalsForwarded forwarded;
   // A signal between the fork and the note of the child's id waits for it.
   sigset_t forwarded_signals, mask;
@@ -512,9 +511,10 @@ int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind
   std::string why_not;
   launch.bwrap = FindSandbox(environment, launch, why_not);
   if (!launch.bwrap) {
-    console.Err("qelcmd: DOSBox runs without its sandbox, so a DOS program may reach more of "
-                "the host than the drives: " +
-                why_not + "\n");
+    console.Err(
+        "qelcmd: DOSBox runs without its sandbox, so a DOS program may reach more of "
+        "the host than the drives: " +
+        why_not + "\n");
   }
   const std::string base = RunFolderBase();
   ClearStaleRunFolders(base);

@@ -16,8 +16,8 @@ namespace {
 // or capture reaches a host socket), DOSBox ends with the interpreter, no
 // controlling terminal to write to, and nothing of root's powers for a
 // DOSBox run by root.
-const std::vector<std::string> kIsolation = {"--unshare-net", "--die-with-parent",
-                                             "--new-session", "--cap-drop", "ALL"};
+const std::vector<std::string> kIsolation = {"--unshare-net", "--die-with-parent", "--new-session",
+                                             "--cap-drop", "ALL"};
 
 void Add(std::vector<std::string>& arguments, std::initializer_list<std::string> words) {
   arguments.insert(arguments.end(), words);

@@ -27,13 +27,13 @@ struct SystemEntry {
 
 struct SandboxPlan {
   std::vector<SystemEntry> system;
-  std::string dosbox;                     // bound read-only where it was found
-  std::vector<std::string> drive_folders; // canonical host folders, bound writable in place
-  std::string run_folder;                 // bound read-only in place
-  std::string private_drive;              // inside run_folder, writable
-  std::string display_socket;             // empty: no display
-  std::string xauthority;                 // the display's cookie file; empty: none
-  int info_fd = -1;                       // where bwrap tells DOSBox's process id; -1: nowhere
+  std::string dosbox;                      // bound read-only where it was found
+  std::vector<std::string> drive_folders;  // canonical host folders, bound writable in place
+  std::string run_folder;                  // bound read-only in place
+  std::string private_drive;               // inside run_folder, writable
+  std::string display_socket;              // empty: no display
+  std::string xauthority;                  // the display's cookie file; empty: none
+  int info_fd = -1;                        // where bwrap tells DOSBox's process id; -1: nowhere
 };
 
 // The system entries that exist on this host: /usr, the top-level program

@@ -54,8 +54,7 @@ std::string DosPathText(const CheckedDrive& drive, const std::string& relative) 
 
 class DriveWalk {
  public:
-  DriveWalk(const std::vector<CheckedDrive>& drives, UnlistedFolders unlisted)
-      : drives_(drives), unlisted_(unlisted) {}
+  explicit DriveWalk(const std::vector<CheckedDrive>& drives) : drives_(drives) {}
 
   std::optional<std::string> Walk(const CheckedDrive& drive) {
     std::vector<std::string> pending = {""};  // folders relative to the drive's
@@ -70,16 +69,16 @@ class DriveWalk {
         struct stat info;
         if (lstat(host.c_str(), &info) != 0) {
           if (errno == ENOENT) continue;  // gone since it was listed
-          if (std::optional<std::string> refusal = Unlisted(drive, relative)) return refusal;
-          break;
+          if (errno == EACCES) return Unlisted(drive, relative);
+          return CannotLook(drive);
         }
         if (S_ISDIR(info.st_mode)) {
           pending.push_back(entry);
         } else if (S_ISLNK(info.st_mode)) {
           const std::optional<fs::path> target = LinkTarget(host);
           if (target && !InsideDrives(drives_, *target)) {
-            return DosPathText(drive, entry) + " is a link that leads outside the palmtop's drives" +
-                   kNothingRuns;
+            return DosPathText(drive, entry) +
+                   " is a link that leads outside the palmtop's drives" + kNothingRuns;
           }
         } else if (S_ISREG(info.st_mode) && info.st_nlink > 1) {
           return DosPathText(drive, entry) +
@@ -98,7 +97,7 @@ class DriveWalk {
     DIR* folder = opendir((drive.host_folder + "/" + relative).c_str());
     if (folder == nullptr) {
       if (errno == EACCES) return Unlisted(drive, relative);
-      return "cannot look through drive " + std::string(1, drive.letter) + ": for links";
+      return CannotLook(drive);
     }
     while (const dirent* entry = readdir(folder)) {
       const std::string name = entry->d_name;
@@ -108,23 +107,23 @@ class DriveWalk {
     return std::nullopt;
   }
 
-  std::optional<std::string> Unlisted(const CheckedDrive& drive, const std::string& relative) {
-    if (unlisted_ == UnlistedFolders::kPassOver) return std::nullopt;
+  static std::string CannotLook(const CheckedDrive& drive) {
+    return "cannot look through drive " + std::string(1, drive.letter) + ": for links";
+  }
+
+  static std::string Unlisted(const CheckedDrive& drive, const std::string& relative) {
     return "cannot look through " + DosPathText(drive, relative) +
-           " for links: it may not be listed, and without the sandbox DOSBox would follow any "
-           "link in it" +
+           " for links: it may not be listed, and DOSBox may open what it holds by name" +
            kNothingRuns;
   }
 
   const std::vector<CheckedDrive>& drives_;
-  UnlistedFolders unlisted_;
 };
 
 }  // namespace
 
-std::optional<std::string> RefusedDriveEntry(const std::vector<CheckedDrive>& drives,
-                                             UnlistedFolders unlisted) {
-  DriveWalk walk(drives, unlisted);
+std::optional<std::string> RefusedDriveEntry(const std::vector<CheckedDrive>& drives) {
+  DriveWalk walk(drives);
   for (const CheckedDrive& drive : drives) {
     if (std::optional<std::string> refusal = walk.Walk(drive)) return refusal;
   }

@@ -18,16 +18,12 @@ struct CheckedDrive {
   std::string host_folder;  // canonical: no link in it
 };
 
-// Folders the check may not list: with the sandbox nothing beyond the
-// drives is there to reach, so they are passed over; without it, what they
-// hold could lead anywhere, so they stop the run.
-enum class UnlistedFolders { kPassOver, kRefuse };
-
 // A one-line reason naming the first entry, by its DOS path, that leads
 // outside the drives: a link (through any number of links and folders)
-// whose end is in none of `drives`, or a regular file with more than one
-// link; nothing when there is none.
-std::optional<std::string> RefusedDriveEntry(const std::vector<CheckedDrive>& drives,
-                                             UnlistedFolders unlisted);
+// whose end is in none of `drives`, a regular file with more than one link,
+// or a folder the check may not list, since DOSBox may still open what it
+// holds by name (a hard link among it, which no sandbox stops); nothing
+// when there is none.
+std::optional<std::string> RefusedDriveEntry(const std::vector<CheckedDrive>& drives);
 
 }  // namespace qel

@@ -65,8 +65,7 @@ pid_t RunFolderProcess(const std::string& name) {
   const size_t digits = kPrefix.size();
   const size_t dash = name.find('-', digits);
   // mkdtemp's six characters follow the id.
-  if (dash == std::string::npos || dash == digits || dash > digits + 9 ||
-      name.size() != dash + 7) {
+  if (dash == std::string::npos || dash == digits || dash > digits + 9 || name.size() != dash + 7) {
     return 0;
   }
   pid_t pid = 0;

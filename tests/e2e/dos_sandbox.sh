@@ -284,16 +284,18 @@ rm "$root/c/apps/nul.com"
 expect_eq "$(cat "$outside/secret.txt")" "$words" "the outside file after the runs without the sandbox"
 
 # 7. A folder the check may not list (mode 311), for a user without root's
-# power to list anything. In the sandbox the link in it leads nowhere;
-# without the sandbox the folder stops the run. Root lists every folder, so
-# this runs as nobody, where nobody can reach the scratch folder.
+# power to list anything: DOSBox may still open what it holds by name (here
+# a link out and a hard link), so it stops the run, with the sandbox and
+# without. Root lists every folder, so this runs as nobody, where nobody can
+# reach the scratch folder; nobody's own sandbox runs a program as well.
 nobody="$QEL_SCRATCH/nobody"
 mkdir -p "$nobody/root/c/apps" "$nobody/root/c/locked" "$nobody/outside" "$nobody/tmp"
 cp "$tools/dos/REPORT.COM" "$nobody/root/c/apps/"
 echo "$words" >"$nobody/outside/secret.txt"
 # Upper case, as DOSBox asks for a name it cannot look up in a listing.
 ln -s "$nobody/outside/secret.txt" "$nobody/root/c/locked/X.TXT"
-printf '@echo off\r\ntype c:\\locked\\x.txt>c:\\peek.txt\r\nc:\\apps\\report.com 5\r\n' \
+ln "$nobody/outside/secret.txt" "$nobody/root/c/locked/HARD.TXT"
+printf '@echo off\r\ntype c:\\locked\\x.txt>c:\\peek.txt\r\necho pwned>c:\\locked\\hard.txt\r\nc:\\apps\\report.com 5\r\n' \
   >"$nobody/root/c/apps/peek.bat"
 as_nobody() {
   setpriv --reuid=65534 --regid=65534 --clear-groups \
@@ -307,21 +309,24 @@ elif ! command -v setpriv >/dev/null || ! setpriv --reuid=65534 --regid=65534 --
 else
   chown -R 65534:65534 "$nobody"
   chmod 311 "$nobody/root/c/locked"
-  status=0
-  (cd "$nobody/root/c" && as_nobody "$QEL_BIN/qelcmd" /c 'c:\apps\peek.bat') \
-    >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" || status=$?
-  expect_eq "$status" 5 "unlisted folder in the sandbox: the batch's end ($(err))"
-  if grep -qsF "$words" "$(find "$nobody/root/c" -maxdepth 1 -iname peek.txt)"; then
-    fail "unlisted folder in the sandbox: an outside file was read"
-  fi
-  status=0
-  (cd "$nobody/root/c" && as_nobody PATH="$QEL_SCRATCH/no-bwrap" "$QEL_BIN/qelcmd" /c 'c:\apps\peek.bat') \
-    >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" || status=$?
-  expect_eq "$status" 1 "unlisted folder without the sandbox: exit code"
-  grep -qF 'cannot look through C:\locked for links' "$QEL_SCRATCH/err" ||
-    fail "unlisted folder without the sandbox: message [$(err)]"
-  expect_eq "$(ls -A "$nobody/tmp")" "" "nobody's private folders left behind"
+  for bin in "" "$QEL_SCRATCH/no-bwrap"; do
+    status=0
+    (cd "$nobody/root/c" && as_nobody PATH="${bin:-$PATH}" "$QEL_BIN/qelcmd" /c 'c:\apps\peek.bat') \
+      >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" || status=$?
+    expect_eq "$status" 1 "unlisted folder (${bin:-sandbox}): exit code"
+    grep -qF 'cannot look through C:\locked for links: it may not be listed' "$QEL_SCRATCH/err" ||
+      fail "unlisted folder (${bin:-sandbox}): message [$(err)]"
+    [[ -z "$(find "$nobody/root/c" -maxdepth 1 -iname report.txt)" ]] ||
+      fail "unlisted folder (${bin:-sandbox}): the program ran"
+  done
+  expect_eq "$(cat "$nobody/outside/secret.txt")" "$words" "the outside file behind the unlisted folder"
   chmod 755 "$nobody/root/c/locked"
+  rm "$nobody/root/c/locked/X.TXT" "$nobody/root/c/locked/HARD.TXT"
+  status=0
+  (cd "$nobody/root/c" && as_nobody "$QEL_BIN/qelcmd" /c 'c:\apps\report.com' 5) \
+    >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" || status=$?
+  expect_eq "$status,$(err)" "5," "a run in nobody's own sandbox"
+  expect_eq "$(ls -A "$nobody/tmp")" "" "nobody's private folders left behind"
 fi
 
 # 8. With a window: DOSBox reaches the X display through its socket and

@@ -114,15 +114,14 @@ TEST(DosboxConfig, TheRunBatchSaysHowFarItCame) {
   run.current_directory = "\\";
   const std::vector<std::string> lines = Lines(DosboxRunBatch(run));
   ASSERT_GE(lines.size(), 6u);
-  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6),
-            (std::vector<std::string>{"@echo off", "if not exist C:\\NUL goto qelnodrive",
-                                      "if not exist A:\\NUL goto qelnodrive",
-                                      "if not exist C:\\APPS\\REPORT.COM goto qelmissing",
-                                      "echo run>Y:\\ERRLEVEL.TXT",
-                                      "C:\\APPS\\REPORT.COM  7  50%% x"}));
-  for (const auto& [label, word] :
-       {std::pair{":qelnodrive", "echo nodrive>Y:\\ERRLEVEL.TXT"},
-        std::pair{":qelmissing", "echo missing>Y:\\ERRLEVEL.TXT"}}) {
+  EXPECT_EQ(
+      std::vector<std::string>(lines.begin(), lines.begin() + 6),
+      (std::vector<std::string>{"@echo off", "if not exist C:\\NUL goto qelnodrive",
+                                "if not exist A:\\NUL goto qelnodrive",
+                                "if not exist C:\\APPS\\REPORT.COM goto qelmissing",
+                                "echo run>Y:\\ERRLEVEL.TXT", "C:\\APPS\\REPORT.COM  7  50%% x"}));
+  for (const auto& [label, word] : {std::pair{":qelnodrive", "echo nodrive>Y:\\ERRLEVEL.TXT"},
+                                    std::pair{":qelmissing", "echo missing>Y:\\ERRLEVEL.TXT"}}) {
     const auto at = std::find(lines.begin(), lines.end(), label);
     ASSERT_NE(at, lines.end()) << label;
     EXPECT_EQ(*(at + 1), word) << label;
@@ -143,12 +142,16 @@ TEST(DosboxConfig, TheStatusFileTellsHowFarTheRunCame) {
     int errorlevel;
   };
   const Case cases[] = {
-      {"", RunOutcome::kNotReached, 0},         {"junk\r\n", RunOutcome::kNotReached, 0},
-      {"run\r\n", RunOutcome::kStarted, 0},     {"run", RunOutcome::kStarted, 0},
+      {"", RunOutcome::kNotReached, 0},
+      {"junk\r\n", RunOutcome::kNotReached, 0},
+      {"run\r\n", RunOutcome::kStarted, 0},
+      {"run", RunOutcome::kStarted, 0},
       {"missing\r\n", RunOutcome::kProgramMissing, 0},
       {"nodrive \r\n", RunOutcome::kDriveMissing, 0},
-      {"0\r\n", RunOutcome::kEnded, 0},         {"42\r\n", RunOutcome::kEnded, 42},
-      {"255\r\n", RunOutcome::kEnded, 255},     {"256\r\n", RunOutcome::kNotReached, 0},
+      {"0\r\n", RunOutcome::kEnded, 0},
+      {"42\r\n", RunOutcome::kEnded, 42},
+      {"255\r\n", RunOutcome::kEnded, 255},
+      {"256\r\n", RunOutcome::kNotReached, 0},
   };
   for (const Case& c : cases) {
     const RunStatus status = ParseRunStatus(c.text);
@@ -193,9 +196,9 @@ TEST(DosboxConfig, ErrorlevelFileReadsOnlyALevel) {
 
 TEST(DosboxConfig, NamesDosboxShowsAsTheyAre) {
   const std::pair<const char*, bool> cases[] = {
-      {"REPORT.COM", true}, {"apps", true},    {"a.b", true},         {"$~1.x_", true},
-      {"LONGNAME1", false}, {"x.html", false}, {"two.dots.x", false}, {"a b", false},
-      {".hidden", false},   {"trail.", false}, {"", false},           {"a+b", false},
+      {"REPORT.COM", true},    {"apps", true},         {"a.b", true},         {"$~1.x_", true},
+      {"LONGNAME1", false},    {"x.html", false},      {"two.dots.x", false}, {"a b", false},
+      {".hidden", false},      {"trail.", false},      {"", false},           {"a+b", false},
       {"\xC3\xA9.com", false}, {"caf\xE9.exe", false},  // no code page is agreed with the host
   };
   for (const auto& [name, ok] : cases) EXPECT_EQ(IsDos83Name(name), ok) << name;
@@ -208,9 +211,9 @@ TEST(DosboxConfig, NamesDosboxShowsAsTheyAre) {
 // DOS opens its devices whatever the extension: "NUL.BAT" is NUL, which
 // DOSBox's shell reads forever.
 TEST(DosboxConfig, DeviceNamesWithAnyExtension) {
-  for (const char* device : {"NUL", "nul.bat", "CON.COM", "con.bat", "Aux.exe", "PRN.COM",
-                             "com1.com", "COM4.EXE", "lpt1.bat", "LPT3", "clock$.com",
-                             "CLOCK$.EXE", "nul.x"}) {
+  for (const char* device :
+       {"NUL", "nul.bat", "CON.COM", "con.bat", "Aux.exe", "PRN.COM", "com1.com", "COM4.EXE",
+        "lpt1.bat", "LPT3", "clock$.com", "CLOCK$.EXE", "nul.x"}) {
     EXPECT_TRUE(IsDosDeviceName(device)) << device;
   }
   for (const char* file : {"NULL.COM", "CONS.BAT", "COM5.COM", "COM.COM", "LPT4.EXE", "CLOCK.COM",

@@ -48,7 +48,8 @@ TEST(DosboxSandbox, HoldsTheDrivesAndTheRunAndNothingElseOfTheHost) {
            {"--info-fd", "5"},
            {"--", "/usr/bin/dosbox", "-conf", "/tmp/qelcmd-1-abcdef/x.conf"},
        }) {
-    EXPECT_GE(Find(arguments, wanted), 0) << wanted[0] << " " << (wanted.size() > 1 ? wanted[1] : "");
+    EXPECT_GE(Find(arguments, wanted), 0)
+        << wanted[0] << " " << (wanted.size() > 1 ? wanted[1] : "");
   }
   // Only what the plan names is bound: no root, no home, no display.
   int binds = 0;

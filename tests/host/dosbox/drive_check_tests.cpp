@@ -30,18 +30,16 @@ class DriveCheckTest : public ::testing::Test {
     return {{'C', root + "/c"}, {'D', root + "/d"}};
   }
 
-  std::string Refusal(UnlistedFolders unlisted = UnlistedFolders::kRefuse) const {
-    return RefusedDriveEntry(Drives(), unlisted).value_or("");
-  }
+  std::string Refusal() const { return RefusedDriveEntry(Drives()).value_or(""); }
 
   testing::TempFolder folder_;
 };
 
 TEST_F(DriveCheckTest, LinksThatStayInTheDrivesPass) {
-  folder_.Link("root/c/apps/data", "../../d");                      // to another drive
-  folder_.Link("root/c/apps/self", "report.com");                   // beside itself
-  folder_.Link("root/c/apps/new.txt", "../nothing-yet.txt");        // a file DOSBox may make
-  folder_.Link("root/c/loop1", "loop2");                            // a loop leads nowhere
+  folder_.Link("root/c/apps/data", "../../d");                // to another drive
+  folder_.Link("root/c/apps/self", "report.com");             // beside itself
+  folder_.Link("root/c/apps/new.txt", "../nothing-yet.txt");  // a file DOSBox may make
+  folder_.Link("root/c/loop1", "loop2");                      // a loop leads nowhere
   folder_.Link("root/c/loop2", "loop1");
   folder_.Link("root/d/abs", fs::canonical(folder_ / "root/c").string() + "/apps");
   EXPECT_EQ(Refusal(), "");
@@ -82,8 +80,8 @@ TEST_F(DriveCheckTest, LinksOutOfTheDrivesAreNamed) {
 }
 
 TEST_F(DriveCheckTest, HardLinkedFilesAreNamed) {
-  ASSERT_EQ(link((folder_ / "outside/secret.txt").c_str(), (folder_ / "root/c/apps/hl.txt").c_str()),
-            0);
+  ASSERT_EQ(
+      link((folder_ / "outside/secret.txt").c_str(), (folder_ / "root/c/apps/hl.txt").c_str()), 0);
   EXPECT_EQ(Refusal(),
             "C:\\apps\\hl.txt has another name on the host (a hard link), through which DOSBox "
             "would write; no DOS program runs while it is there");
@@ -94,9 +92,10 @@ TEST_F(DriveCheckTest, HardLinkedFilesAreNamed) {
   EXPECT_NE(Refusal().find("has another name on the host"), std::string::npos);
 }
 
-// A folder the check may not list hides whatever links it holds. Root lists
-// every folder, so the check runs as another user in a child process.
-TEST_F(DriveCheckTest, FoldersThatMayNotBeListedStopTheRunWithoutTheSandbox) {
+// A folder the check may not list hides whatever it holds, a hard link
+// among it, which DOSBox may still open by name. Root lists every folder,
+// so the check runs as another user in a child process.
+TEST_F(DriveCheckTest, FoldersThatMayNotBeListedStopTheRun) {
   folder_.MakeFolder("root/c/locked");
   folder_.Link("root/c/locked/x.txt", folder_ / "outside/secret.txt");
   constexpr uid_t kNobody = 65534;
@@ -108,27 +107,27 @@ TEST_F(DriveCheckTest, FoldersThatMayNotBeListedStopTheRunWithoutTheSandbox) {
   }
   fs::permissions(folder_ / "root/c/locked", static_cast<fs::perms>(0311));
   const std::vector<CheckedDrive> drives = Drives();
-  // Each answer as the child's exit status: 0 nothing, 1 the line expected,
+  // The answer as the child's exit status: 0 nothing, 1 the line expected,
   // 2 another line, 4 the drives out of the other user's reach.
-  const auto check = [&](UnlistedFolders unlisted) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(3);
-      if (access(drives[0].host_folder.c_str(), R_OK | X_OK) != 0) _exit(4);
-      const std::optional<std::string> refusal = RefusedDriveEntry(drives, unlisted);
-      if (!refusal) _exit(0);
-      _exit(refusal->rfind("cannot look through C:\\locked for links", 0) == 0 ? 1 : 2);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  };
-  const int refused = check(UnlistedFolders::kRefuse);
-  const int passed_over = check(UnlistedFolders::kPassOver);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(3);
+    if (access(drives[0].host_folder.c_str(), R_OK | X_OK) != 0) _exit(4);
+    const std::optional<std::string> refusal = RefusedDriveEntry(drives);
+    if (!refusal) _exit(0);
+    _exit(*refusal ==
+                  "cannot look through C:\\locked for links: it may not be listed, and DOSBox "
+                  "may open what it holds by name; no DOS program runs while it is there"
+              ? 1
+              : 2);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
   fs::permissions(folder_ / "root/c/locked", fs::perms::owner_all);
-  if (refused == 4) GTEST_SKIP() << "the scratch folder lies out of another user's reach";
-  EXPECT_EQ(refused, 1);
-  EXPECT_EQ(passed_over, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 4)
+    GTEST_SKIP() << "the scratch folder lies out of another user's reach";
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,7 +25,7 @@ pid_t EndedProcess() {
 TEST(RunFolder, NamesCarryTheProcessThatMadeThem) {
   const std::pair<const char*, pid_t> cases[] = {
       {"qelcmd-123-aB3xYz", 123}, {"qelcmd-4194304-______", 4194304},
-      {"qelcmd-aB3xYz", 0},       // the old names tell no process
+      {"qelcmd-aB3xYz", 0},  // the old names tell no process
       {"qelcmd--aB3xYz", 0},      {"qelcmd-12x-aB3xYz", 0},
       {"qelcmd-123-aB3xY", 0},    {"qelcmd-123-aB3xYzz", 0},
       {"other-123-aB3xYz", 0},    {"qelcmd-1234567890-aB3xYz", 0},
