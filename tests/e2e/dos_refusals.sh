@@ -3,9 +3,10 @@
 # it needs neither DOSBox nor a DOS program: a link in a drive that leads
 # outside the palmtop root (even to a file not made yet, which DOSBox would
 # create there), a name DOSBox could not show as it is, and a missing dosbox,
-# each one line and exit code 1. A stand-in dosbox on PATH tells whether a
-# run got as far as DOSBox. A host script named .COM still runs on the host,
-# and no run leaves its private folder behind.
+# each one line and exit code 1 (beside the line that says DOSBox runs
+# without its sandbox, where the host cannot make one). A stand-in dosbox on
+# PATH tells whether a run got as far as DOSBox. A host script named .COM
+# still runs on the host, and no run leaves its private folder behind.
 source "$(dirname "$0")/lib.bash"
 : "${QEL_BIN:?}" "${QEL_SCRATCH:?}"
 root="$QEL_SCRATCH/root"
@@ -17,9 +18,11 @@ export QEL_ROOT="$root" QEL_DISPLAY=headless TMPDIR="$QEL_SCRATCH/tmp" QEL_SCRAT
 # A DOS program (INT 20h: the end) that no check here lets run.
 printf '\xcd\x20' >"$root/c/apps/REPORT.COM"
 cp "$root/c/apps/REPORT.COM" "$root/c/LongFolder/REPORT.COM"
-# The stand-in notes each call and ends as DOSBox does when its window closes.
-calls="$QEL_SCRATCH/dosbox-calls"
-printf '#!/bin/sh\necho called >>"%s"\n' "$calls" >"$QEL_SCRATCH/bin/dosbox"
+# The stand-in notes each call on drive C: (which it sees in the sandbox
+# too) and leaves errorlevel 0 where the run's batch would.
+calls="$root/c/dosbox.ran"
+printf '#!/bin/sh\necho called >>"%s"\necho 0 >"$(dirname "$2")/own/ERRLEVEL.TXT"\n' "$calls" \
+  >"$QEL_SCRATCH/bin/dosbox"
 chmod +x "$QEL_SCRATCH/bin/dosbox"
 export PATH="$QEL_SCRATCH/bin:$PATH"
 
@@ -31,12 +34,14 @@ qelcmd() {  # qelcmd in a DOS directory, the DOS path, the arguments
   (cd "$root/$directory" && "$QEL_BIN/qelcmd" /c "$@") >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" ||
     status=$?
 }
+# Standard error without the line about running without the sandbox.
+said() { grep -v '^qelcmd: DOSBox runs without its sandbox' "$QEL_SCRATCH/err" || true; }
 # A refusal: exit code 1, the one line wanted on standard error, no DOSBox.
 expect_refused() {
   local what=$1 line=$2
   expect_eq "$status" 1 "$what: exit code"
-  expect_eq "$(wc -l <"$QEL_SCRATCH/err")" 1 "$what: lines on standard error"
-  grep -qF -- "$line" "$QEL_SCRATCH/err" || fail "$what: message [$(cat "$QEL_SCRATCH/err")]"
+  expect_eq "$(said | wc -l)" 1 "$what: lines on standard error"
+  said | grep -qF -- "$line" || fail "$what: message [$(cat "$QEL_SCRATCH/err")]"
   [[ ! -e "$calls" ]] || fail "$what: DOSBox was started"
 }
 
@@ -49,12 +54,12 @@ qelcmd c 'c:\apps\report.com'
 expect_eq "$status,$(cat "$calls" 2>/dev/null)" "0,called" \
   "a run with links inside the root ($(cat "$QEL_SCRATCH/err"))"
 
-# 2. A link that leads outside the root.
+# 2. A link that leads outside the drives.
 echo secret >"$QEL_SCRATCH/outside/secret.txt"
 for target in "$QEL_SCRATCH/outside" "$QEL_SCRATCH/outside/new.txt" ../../../..; do
   ln -s "$target" "$root/c/apps/sub/out"
   qelcmd c 'c:\apps\report.com' 2
-  expect_refused "link to $target" 'C:\apps\sub\out is a link that leads outside the palmtop root'
+  expect_refused "link to $target" "C:\\apps\\sub\\out is a link that leads outside the palmtop's drives"
   rm "$root/c/apps/sub/out"
 done
 

@@ -4,6 +4,8 @@
 // every run; the errorlevel, DOSBox's own error and a DOSBox that gave up;
 // the refusals that come before DOSBox starts; and a signal to the
 // interpreter passed on to DOSBox. No DOSBox and no DOS program are needed.
+// PATH holds the stand-in alone, so DOSBox runs without its sandbox, and
+// says so: the sandbox has tests of its own.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -36,8 +38,9 @@ constexpr std::chrono::seconds kNoEnd{60};
 // notes its arguments, its folder, SDL's drivers and the configuration it
 // was given, then does what STAND_IN_PLAN says: "level N" leaves errorlevel
 // N where the run's batch would, "error" ends as DOSBox does when it gives
-// up with a message, "fail" ends with 3 and nothing said, "closed" ends
-// with 0 as when its window is closed, "wait" waits for a signal and notes it.
+// up with a message, "fail" ends with 3 and nothing said, "closed" starts
+// the program (as the run's batch notes it) and ends with 0 as when its
+// window is closed, "wait" waits for a signal and notes it.
 constexpr const char* kStandInDosbox = R"SH(#!/bin/sh
 notes=$STAND_IN_NOTES
 echo "args $*" >>"$notes"
@@ -48,7 +51,7 @@ case $STAND_IN_PLAN in
 level*) echo "${STAND_IN_PLAN#level }" >own/ERRLEVEL.TXT ;;
 error) echo "Exit to error: the stand-in gives up"; exit 1 ;;
 fail) exit 3 ;;
-closed) exit 0 ;;
+closed) echo run >own/ERRLEVEL.TXT; exit 0 ;;
 wait)
   for signal in HUP INT TERM; do
     trap "echo 'signal $signal' >>\"\$notes\"; kill \$sleeper; exit 0" "$signal"
@@ -59,6 +62,20 @@ wait)
   wait "$sleeper" ;;
 esac
 )SH";
+
+constexpr const char* kNoSandbox =
+    "qelcmd: DOSBox runs without its sandbox, so a DOS program may reach more of the host than "
+    "the drives: bwrap is not installed (Debian package \"bubblewrap\")";
+
+// The lines of a text, without the line about the sandbox.
+std::vector<std::string> LinesBesideTheSandbox(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (line != kNoSandbox) lines.push_back(line);
+  }
+  return lines;
+}
 
 struct Ending {
   bool ended = false;
@@ -195,6 +212,7 @@ TEST_F(DosboxRunnerTest, DosboxIsCalledOnAConfigurationInAFolderOfTheRunsOwn) {
   const Ending ending = Run("level 7", "c:\\apps\\game.com", "7 x");
   ASSERT_TRUE(ending.ended);
   EXPECT_EQ(ending.status, 7) << ending.err;
+  EXPECT_EQ(ending.err, std::string(kNoSandbox) + "\n");
   const std::string folder = NoteStarting("cwd ");
   EXPECT_EQ(std::filesystem::path(folder).parent_path(), tmp / "private");
   EXPECT_EQ(NoteStarting("args ").rfind("-conf " + folder + "/dosbox.conf", 0), 0u)
@@ -208,26 +226,25 @@ TEST_F(DosboxRunnerTest, DosboxIsCalledOnAConfigurationInAFolderOfTheRunsOwn) {
 }
 
 // How a run that left no errorlevel ends: DOSBox's own error on its log,
-// DOSBox failing without a word, DOSBox closed before the program ended.
+// DOSBox failing without a word, DOSBox closed after the program started.
 TEST_F(DosboxRunnerTest, ARunWithoutAnErrorlevelSaysWhatDosboxSaid) {
   const struct {
     const char* plan;
     int status;
-    const char* err;
+    std::vector<std::string> said;  // on the one line of standard error
   } cases[] = {
-      {"error", 1,
-       "qelcmd: c:\\apps\\game.com: DOSBox could not run it: Exit to error: the stand-in gives "
-       "up\n"},
-      {"fail", 1, "qelcmd: c:\\apps\\game.com: DOSBox could not run it\n"},
-      {"closed", 0, ""},
+      {"error", 1, {"qelcmd: c:\\apps\\game.com: DOSBox", "Exit to error: the stand-in gives up"}},
+      {"fail", 1, {"qelcmd: c:\\apps\\game.com: DOSBox", "exit status 3"}},
+      {"closed", 0, {}},
   };
   for (const auto& c : cases) {
     const Ending ending = Run(c.plan, "c:\\apps\\game.com");
     ASSERT_TRUE(ending.ended) << c.plan;
     EXPECT_EQ(ending.status, c.status) << c.plan;
-    EXPECT_NE(ending.err.find(c.err), std::string::npos) << c.plan << ": " << ending.err;
-    if (c.err[0] == '\0') {
-      EXPECT_EQ(ending.err.find("DOSBox could not"), std::string::npos) << ending.err;
+    const std::vector<std::string> lines = LinesBesideTheSandbox(ending.err);
+    ASSERT_EQ(lines.size(), c.said.empty() ? 0u : 1u) << c.plan << ": " << ending.err;
+    for (const std::string& words : c.said) {
+      EXPECT_NE(lines[0].find(words), std::string::npos) << c.plan << ": " << lines[0];
     }
     EXPECT_FALSE(PrivateFoldersLeft()) << c.plan;
   }
@@ -244,7 +261,7 @@ TEST_F(DosboxRunnerTest, RefusalsComeBeforeDosboxAndLeaveNothing) {
     const char* err;
   } cases[] = {
       {"a link out of the root", "c:\\apps\\game.com", "out", true,
-       "C:\\apps\\out is a link that leads outside the palmtop root"},
+       "C:\\apps\\out is a link that leads outside the palmtop's drives"},
       {"a long name", "c:\\longfolder\\game.com", nullptr, true, "DOSBox sees only DOS 8.3 names"},
       {"no dosbox", "c:\\apps\\game.com", nullptr, false,
        "dosbox is not installed (Debian package \"dosbox\")"},
@@ -256,8 +273,9 @@ TEST_F(DosboxRunnerTest, RefusalsComeBeforeDosboxAndLeaveNothing) {
     if (c.link) std::filesystem::remove(tmp / (std::string("root/c/apps/") + c.link));
     ASSERT_TRUE(ending.ended) << c.what;
     EXPECT_EQ(ending.status, 1) << c.what;
-    EXPECT_NE(ending.err.find(c.err), std::string::npos) << c.what << ": " << ending.err;
-    EXPECT_EQ(std::count(ending.err.begin(), ending.err.end(), '\n'), 1) << ending.err;
+    const std::vector<std::string> lines = LinesBesideTheSandbox(ending.err);
+    ASSERT_EQ(lines.size(), 1u) << c.what << ": " << ending.err;
+    EXPECT_NE(lines[0].find(c.err), std::string::npos) << c.what << ": " << lines[0];
     EXPECT_TRUE(Notes().empty()) << c.what << ": DOSBox was started";
     EXPECT_FALSE(PrivateFoldersLeft()) << c.what;
   }
