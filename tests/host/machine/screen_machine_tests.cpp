@@ -98,7 +98,6 @@ class ScreenMachineTest : public ::testing::Test {
     settings.qel_argv.insert(settings.qel_argv.end(), plan.begin(), plan.end());
     settings.environment = {"PATH=/usr/bin:/bin"};
     settings.script_fd = open((tmp / "script").c_str(), O_RDONLY | O_CLOEXEC);
-    settings.copy_fd = open((tmp / "copy").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     settings.console = &console;
     settings.fonts = {kGlyphs8x8, kGlyphs10x11, kCodePage850Unicode};
     const int status = RunScreenMachine(std::move(settings));
