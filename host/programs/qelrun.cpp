@@ -21,15 +21,17 @@
 #include "host/machine/quit_report.h"
 #include "host/machine/screen_machine.h"
 #include "host/front_ends/std_console.h"
+#include "host/keyboard/key_script_check.h"
 #include "host/settings/window_scale.h"
 #include "palmtop/machine.h"
 #include "toolkit/fonts/font_data.h"
 
 namespace {
 
-// QEL did not quit: a fatal stop (its message is on standard error), or qel
-// could not be started or kept dying.
-
+// QEL did not quit: a fatal stop (its message is on standard error), qel
+// could not be started or kept dying, or a key script's bad line stopped
+// the run before it began.
+constexpr int kStoppedStatus = 1;
 constexpr int kUsageStatus = 2;
 constexpr const char* kUsage =
     "usage: qelrun [--root DIR] [--headless] [--scale N] [LIST-FILE]\n"
@@ -159,6 +161,11 @@ int RunLoader(const std::vector<std::string>& arguments, qel::StdConsole& consol
     // file still gets the programs' output, as from a terminal.
     if (!isatty(STDOUT_FILENO)) settings.copy_fd = STDOUT_FILENO;
   } else {
+    if (const std::optional<qel::KeyScriptFault> fault = qel::FirstBadKeyScriptLine(STDIN_FILENO)) {
+      console.Err("qelrun: key script line " + std::to_string(fault->line_number) +
+                  ": not a key: \"" + fault->line + "\" (nothing was done)\n");
+      return kStoppedStatus;
+    }
     settings.script_fd = STDIN_FILENO;
     settings.copy_fd = STDOUT_FILENO;
   }
