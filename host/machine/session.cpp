@@ -414,8 +414,7 @@ void Session::Compose(Framebuffer& frame, bool cursor_on) const {
 
 void Session::Present() {
   if (!settings_.window) return;
-  const std::string& title =
-      notice_.Over(title_.Of(chain_, qel_.graphics() || qel_.connected()));
+  const std::string& title = notice_.Over(title_.Of(chain_, qel_.graphics() || qel_.connected()));
   Framebuffer frame;
   Compose(frame, WindowView::CursorOn());
   view_.Present(*settings_.window, frame, title);

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "host/settings/host_environment.h"
+#include "host/front_ends/std_console.h"
+#include "host/keyboard/key_script_check.h"
 #include "host/machine/machine_window.h"
 #include "host/machine/quit_report.h"
 #include "host/machine/screen_machine.h"
-#include "host/front_ends/std_console.h"
-#include "host/keyboard/key_script_check.h"
+#include "host/settings/host_environment.h"
 #include "host/settings/window_scale.h"
 #include "palmtop/machine.h"
 #include "toolkit/fonts/font_data.h"

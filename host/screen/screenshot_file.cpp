@@ -74,6 +74,8 @@ std::string ScreenshotFolder(const ScreenshotPlaces& places) {
   return IsFolder(places.home) ? places.home : "/tmp";
 }
 
-std::string ScreenshotFolder() { return ScreenshotFolder(ScreenshotPlacesFromEnvironment()); }
+std::string ScreenshotFolder() {
+  return ScreenshotFolder(ScreenshotPlacesFromEnvironment());
+}
 
 }  // namespace qel

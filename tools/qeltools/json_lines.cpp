@@ -138,8 +138,9 @@ JsonWithLines ParseJsonWithLines(std::string_view text) {
     // hands the value over: the field is the one it was for.
     std::string message = error.what();
     const size_t quote = message.find('\'');
-    const std::string number =
-        quote == std::string::npos ? "" : message.substr(quote + 1, message.rfind('\'') - quote - 1);
+    const std::string number = quote == std::string::npos
+                                   ? ""
+                                   : message.substr(quote + 1, message.rfind('\'') - quote - 1);
     throw JsonValueError(next_field(false), current_line(),
                          number.empty() ? "a number too large to be read"
                                         : number + " is a number too large to be read");

@@ -4,8 +4,8 @@
 // named as "applications[3].name".
 
 #include <map>
-#include <stdexcept>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>

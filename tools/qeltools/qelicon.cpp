@@ -10,8 +10,8 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -64,7 +64,8 @@ std::string PictureKind(const std::vector<uint8_t>& bytes) {
 IconImage ReadIcon(const ToolFiles& files, const std::string& path) {
   const std::vector<uint8_t> bytes = files.Read(path);
   if (const std::string kind = PictureKind(bytes); !kind.empty()) {
-    throw ToolError(path + ": a " + kind + " picture, not an icon file (to-icn makes an icon of it)");
+    throw ToolError(path + ": a " + kind +
+                    " picture, not an icon file (to-icn makes an icon of it)");
   }
   if (bytes.size() < qel::icon_image::kSize) {
     throw ToolError(path + ": " + std::to_string(bytes.size()) + " bytes; an icon file holds 200");
@@ -106,8 +107,8 @@ int ConvertAll(const ToolFiles& files, const std::vector<std::string>& paths,
       if (!fresh) {
         const std::string& first = targets[other->second];
         throw ToolError(inputs[i] + ": would be written to " + targets[i] +
-                        (first == targets[i] ? "" : ", which DOS takes for " + first) +
-                        ", where " + inputs[other->second] + " goes" +
+                        (first == targets[i] ? "" : ", which DOS takes for " + first) + ", where " +
+                        inputs[other->second] + " goes" +
                         (first == targets[i] ? "" : " (DOS names are one case)"));
       }
       files.CheckWritable(targets[i]);
