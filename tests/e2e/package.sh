@@ -41,7 +41,7 @@ for library in libc6 libpng16-16 libsdl2-2.0-0; do
   expect_eq "$(tr ',' '\n' <<<"$depends" | grep -c "^ *$library\( \|$\)")" 1 \
     "$library in Depends ($depends)"
 done
-expect_eq "$(field Recommends)" dosbox "Recommends"
+expect_eq "$(field Recommends)" "dosbox, bubblewrap" "Recommends"
 [[ "$(basename "$deb")" == "qel_$(field Version)_$(field Architecture).deb" ]] ||
   fail "file name $(basename "$deb")"
 
