@@ -125,8 +125,8 @@ void ToolFiles::CheckWritable(const std::string& path) const {
     return;
   }
   if (dos ? !IsFolder(folder) : !fs::is_directory(folder, error)) {
-    throw ToolError(path + ": cannot be written: no folder " + folder +
-                    (dos ? " on the palmtop" : ""));
+    throw ToolError(path + ": cannot be written (no such folder" +
+                    (dos ? " on the palmtop)" : ")"));
   }
 }
 
