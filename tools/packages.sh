@@ -4,7 +4,7 @@ QEL_PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest lib
               libpng-dev zlib1g-dev libsdl2-dev libvterm-dev libx11-dev console-data xvfb xdotool procps
               imagemagick dosbox bubblewrap nasm tmux strace
               nlohmann-json3-dev libcli11-dev dpkg-dev
-              clang libclang-rt-14-dev)
+              clang libclang-rt-14-dev file lintian)
 
 qel_install_packages() {
   local missing=()

@@ -247,6 +247,18 @@ bool HostDos::ReplaceFile(std::string_view from, std::string_view to) {
   const std::optional<HostEntry> target = FindForCreate(to);
   if (!source || !target || !IsRegularFile(source->host_path)) return false;
   if (target->exists && IsDirectory(target->host_path)) return false;
+  if (target->exists) {
+    // The new file takes the old one's place with its mode (a private list
+    // stays private), and a file that could not be written in place stays.
+    const RootFiles& files = folders_.files();
+    const std::optional<unsigned> mode = files.ReplaceableMode(target->host_path);
+    if (!mode) return false;
+    const int fd = files.OpenForReading(source->host_path);
+    if (fd < 0) return false;
+    const bool kept = fchmod(fd, static_cast<mode_t>(*mode)) == 0;
+    close(fd);
+    if (!kept) return false;
+  }
   return std::rename(source->host_path.c_str(), target->host_path.c_str()) == 0;
 }
 

@@ -103,6 +103,7 @@ class Session : private KeyScriptPacer::Target {
   std::deque<WindowInput> window_input_;  // keys, clicks and the wheel
   WindowView view_;
   ProgramTitle title_;
+  TitleNotice notice_;
 };
 
 Session::Session(MachineSettings settings) : settings_(std::move(settings)) {
@@ -314,7 +315,9 @@ void Session::PumpWindow() {
       case WindowInput::Kind::kScreenshot: {
         Framebuffer frame;
         Compose(frame, true);
-        SaveScreenshot(frame, *settings_.console);
+        if (const std::optional<std::string> path = SaveScreenshot(frame, *settings_.console)) {
+          notice_.Show(std::string("QEL · screenshot saved to ") + *path);
+        }
         break;
       }
       case WindowInput::Kind::kClose:
@@ -411,7 +414,7 @@ void Session::Compose(Framebuffer& frame, bool cursor_on) const {
 
 void Session::Present() {
   if (!settings_.window) return;
-  const std::string& title = title_.Of(chain_, qel_.graphics() || qel_.connected());
+  const std::string& title = notice_.Over(title_.Of(chain_, qel_.graphics() || qel_.connected()));
   Framebuffer frame;
   Compose(frame, WindowView::CursorOn());
   view_.Present(*settings_.window, frame, title);

@@ -12,6 +12,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kBlinkHalf{500};
 constexpr std::chrono::milliseconds kTitleReadEvery{250};
+constexpr std::chrono::seconds kNoticeFor{5};
 
 }  // namespace
 
@@ -51,16 +52,28 @@ const std::string& ProgramTitle::Of(pid_t chain, bool qel_runs) {
   return title_;
 }
 
-void SaveScreenshot(const Framebuffer& frame, Console& console) {
+std::optional<std::string> SaveScreenshot(const Framebuffer& frame, Console& console) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   const std::string path = FreeScreenshotPath(ScreenshotFolder(), local);
-  if (WritePngSnapshot(frame, path)) {
-    console.Err("qelrun: screenshot saved to " + path + "\n");
-  } else {
+  if (!WritePngSnapshot(frame, path)) {
     console.Err("qelrun: cannot write the screenshot " + path + "\n");
+    return std::nullopt;
   }
+  console.Out("qelrun: screenshot saved to " + path + "\n");
+  console.Flush();
+  return path;
+}
+
+void TitleNotice::Show(const std::string& text) {
+  text_ = text;
+  until_ = Clock::now() + kNoticeFor;
+}
+
+const std::string& TitleNotice::Over(const std::string& title) {
+  if (!text_.empty() && Clock::now() >= until_) text_.clear();
+  return text_.empty() ? title : text_;
 }
 
 }  // namespace qel

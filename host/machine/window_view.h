@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "host/machine/machine_window.h"
@@ -42,8 +43,22 @@ class ProgramTitle {
   std::chrono::steady_clock::time_point read_;
 };
 
-// Saves `frame` as a new PNG where screenshots go, and says where on
-// `console` (or that it could not).
-void SaveScreenshot(const Framebuffer& frame, Console& console);
+// Saves `frame` as a new PNG where screenshots go (see ScreenshotFolder)
+// and says where on standard output, or on standard error that it could
+// not. The path written, or nothing.
+std::optional<std::string> SaveScreenshot(const Framebuffer& frame, Console& console);
+
+// The title that says where a screenshot went, shown a few seconds in the
+// place of the usual one: a window started from a desktop has no terminal.
+class TitleNotice {
+ public:
+  void Show(const std::string& text);
+  // The notice while it lasts, else `title`.
+  const std::string& Over(const std::string& title);
+
+ private:
+  std::string text_;
+  std::chrono::steady_clock::time_point until_;
+};
 
 }  // namespace qel

@@ -35,6 +35,8 @@ expect_eq "$(od -An -tx1 -v -N 24 "$prefix/share/icons/hicolor/96x96/apps/qel.pn
   89504e470d0a1a0a0000000d494844520000006000000060 "the icon's PNG header"
 grep -qx 'Exec=qel-demo' "$prefix/share/applications/qel.desktop" || fail "desktop entry's Exec"
 grep -qx 'Icon=qel' "$prefix/share/applications/qel.desktop" || fail "desktop entry's Icon"
+# Applications run in QEL's window: a desktop opens no terminal for it.
+grep -qx 'Terminal=false' "$prefix/share/applications/qel.desktop" || fail "desktop entry's Terminal"
 zcat "$prefix/share/man/man1/qelrun.1.gz" | grep -q '^\.SH EXIT STATUS' || fail "qelrun.1 has no exit status"
 
 # The installed programs run alone: from an unrelated folder, with a PATH

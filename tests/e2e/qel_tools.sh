@@ -4,7 +4,8 @@
 # and one with every option value and odd bytes), reads 2.2 lists as QELCNV
 # converts them and refuses bad JSON without writing; qelicon turns pictures
 # into icons and back, and refuses what is no icon picture. Every refusal is
-# one line and a non-zero exit code, and leaves no file behind.
+# one line and a non-zero exit code, and leaves no file behind. Both keep the
+# mode of a file they write over and leave a read-only one alone.
 source "$(dirname "$0")/lib.bash"
 : "${QEL_BIN:?}" "${QEL_SCRATCH:?}"
 unset QEL_ROOT QEL_CLOCK DISPLAY WAYLAND_DISPLAY
@@ -174,7 +175,8 @@ expect_refusal 1 'tiny.pbm: a picture 3 pixels wide does not fit at 42 in the ic
 expect_refusal 1 'short.icn: 150 bytes; an icon file holds 200' "$QEL_BIN/qelicon" show short.icn
 expect_refusal 1 'odd.dat: not an icon file (its header says 12340 x 0 pixels, not 44 x 32)' \
   "$QEL_BIN/qelicon" to-png odd.dat out.png
-expect_refusal 1 'tiny.pbm: 19 bytes; an icon file holds 200' "$QEL_BIN/qelicon" to-png tiny.pbm out.png
+expect_refusal 1 'tiny.pbm: a PBM picture, not an icon file (to-icn makes an icon of it)' \
+  "$QEL_BIN/qelicon" to-png tiny.pbm out.png
 expect_refusal 1 'out.icn: not a folder; with several files the last one names the folder' \
   "$QEL_BIN/qelicon" to-icn tiny.pbm small.png out.icn
 [[ ! -e "$work/out.icn" && ! -e "$work/out.png" ]] || fail "a refusal wrote a file"
@@ -189,7 +191,54 @@ expect_refusal 2 'qelicon: --at takes X,Y such as 0,0, not 3' \
   "$QEL_BIN/qelicon" to-icn tiny.pbm out.icn --at 3
 expect_eq "$(ls "$work" | grep -c '^\.')" 0 "no temporary file left"
 
-# 7. Help for each tool and each command.
+# 7. Writing keeps the mode of the file written over (a private list stays
+# private, a program's icon executable) and leaves a read-only file as it
+# is, as QEL's own saves do; qelicon checks every target before it writes
+# any, and refuses two inputs that would make one DOS file (DOS names are
+# one case).
+list="$root/c/_dat/applst.dat"
+chmod 600 "$list"
+run "$QEL_BIN/qellist" --root "$root" import edited.json 'c:\_dat\applst.dat'
+expect_eq "$status" 0 "import over a private list ($(cat "$QEL_SCRATCH/err"))"
+expect_eq "$(stat -c %a "$list")" 600 "the private list's mode"
+chmod 755 "$icon"
+run "$QEL_BIN/qelicon" --root "$root" to-icn small.png 'c:\apps\HELLO.ICN'
+expect_eq "$(stat -c %a "$icon") $(ls "$root/c/apps" | grep -ci '^hello.icn$')" "755 1" \
+  "the executable icon's mode, under its one name"
+chmod 444 "$list"
+cp "$list" "$work/list-before.dat"
+expect_refusal 1 'c:\_dat\applst.dat: is read-only; it stays as it is, as QEL leaves such a file' \
+  "$QEL_BIN/qellist" --root "$root" import trip.json 'c:\_dat\applst.dat'
+cmp -s "$list" "$work/list-before.dat" || fail "a read-only list was replaced"
+expect_eq "$(stat -c %a "$list")" 444 "the read-only list's mode"
+chmod 644 "$list"
+cp tiny.pbm top.pbm
+cp small.png TOP.png
+chmod 444 again.icn
+expect_refusal 1 'again.icn: is read-only; it stays as it is, as QEL leaves such a file' \
+  "$QEL_BIN/qelicon" to-icn tiny.pbm again.icn
+mkdir -p "$root/c/icons"
+cp small.png b.png
+mkdir "$root/c/icons/b.icn"
+run "$QEL_BIN/qelicon" --root "$root" to-icn top.pbm b.png 'c:\icons'
+expect_eq "$(cat "$QEL_SCRATCH/err")" 'c:\icons\b.icn: is a folder' "a folder at the second name"
+expect_eq "$status $(ls "$root/c/icons" | tr '\n' ' ')" "1 b.icn " \
+  "nothing written when the second name is taken by a folder"
+rmdir "$root/c/icons/b.icn"
+expect_refusal 1 'TOP.png: would be written to c:\icons\TOP.icn, which DOS takes for c:\icons\top.icn, where top.pbm goes (DOS names are one case)' \
+  "$QEL_BIN/qelicon" --root "$root" to-icn top.pbm TOP.png 'c:\icons'
+expect_eq "$(ls -A "$root/c/icons")" "" "nothing written for names that differ only in case"
+# On the PC's own file system the two names are two files.
+mkdir "$work/pc-icons"
+run "$QEL_BIN/qelicon" to-icn top.pbm TOP.png pc-icons
+expect_eq "$status $(LC_ALL=C ls pc-icons | tr '\n' ' ')" "0 TOP.icn top.icn " "two cases on the PC"
+# An icon's command given a picture says which picture it is.
+expect_refusal 1 'small.png: a PNG picture, not an icon file (to-icn makes an icon of it)' \
+  "$QEL_BIN/qelicon" to-png small.png out.png
+expect_refusal 1 'top.pbm: a PBM picture, not an icon file (to-icn makes an icon of it)' \
+  "$QEL_BIN/qelicon" show top.pbm
+
+# 8. Help for each tool and each command.
 for tool in qelicon qellist; do
   run_tool "$QEL_BIN/$tool" --help
   expect_eq "$status" 0 "$tool --help"

@@ -26,7 +26,7 @@ legacy_file() {
 size() { stat -c %s "$1"; }
 bytes() { od -An -tx1 -v -j "$2" -N "$3" "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 
-banner=$'\nQEL Vr.2.4 APPLST.DAT file converter.\nUsage: qelcnv <dat-file>\nIf no dat-file is given, c:\\_dat\\applst.dat will be converted.\n\n'
+banner=$'\nQEL Vr.2.4 APPLST.DAT file converter.\nUsage: qelcnv [dat-file]\nIf no dat-file is given, c:\\_dat\\applst.dat will be converted.\n\n'
 
 legacy_file '&Memo|c:\apps\memo.exe|/n|MCDPWE\x01\x01' \
             'Lotus &123|c:\123\123.exe||SBFNRD\x00\x01' \

@@ -20,6 +20,10 @@ done
 
 root="$QEL_SCRATCH/root"
 cp -a "$QEL_BIN/../demo/palmtop" "$root"
+# A home whose desktop keeps pictures in a folder of another name.
+mkdir -p "$QEL_SCRATCH/home/.config" "$QEL_SCRATCH/home/Bilder"
+printf 'XDG_PICTURES_DIR="$HOME/Bilder"\n' >"$QEL_SCRATCH/home/.config/user-dirs.dirs"
+unset QEL_SCREENSHOT_DIR XDG_PICTURES_DIR XDG_CONFIG_HOME
 settings_line() { tr -d '\r' <"$root/c/_dat/applst.env" | sed -n "${1}p"; }
 
 # 1. qel does not link SDL, and a headless run does not load the window module.
@@ -72,7 +76,7 @@ start_qel() {
   (
     cd "$QEL_SCRATCH"
     status=0
-    QEL_ROOT="$root" QEL_DISPLAY=sdl QEL_CLOCK="2026-12-12 09:30" \
+    HOME="$QEL_SCRATCH/home" QEL_ROOT="$root" QEL_DISPLAY=sdl QEL_CLOCK="2026-12-12 09:30" \
       QEL_SERVICE_LOG="$QEL_SCRATCH/services.log" timeout 120 "$QEL_BIN/qelrun" --scale "$scale" \
       </dev/null >"$QEL_SCRATCH/out.txt" 2>"$QEL_SCRATCH/run-err.txt" || status=$?
     echo "$status" >"$QEL_SCRATCH/status"
@@ -233,19 +237,31 @@ wait_pixels "${main_screen[@]}" "${first_frame[@]}" || fail "a click on No did n
 click_at 200 60
 wait_pixels "${third_frame[@]}" || fail "the frame did not come back to the third cell"
 
-# 5. Ctrl+F12 saves a screenshot in the current folder and says where.
+# 5. Ctrl+F12 saves a screenshot where pictures go on the desktop (the
+# pictures folder that user-dirs.dirs names, set up before the start), not
+# in the current folder, and says where on standard output and, for a few
+# seconds, on the title bar.
+shots="$QEL_SCRATCH/home/Bilder"
 xdotool key ctrl+F12
 for _ in $(seq 150); do
-  compgen -G "$QEL_SCRATCH/qel-*.png" >/dev/null && break
+  compgen -G "$shots/qel-*.png" >/dev/null && break
   sleep 0.1
 done
-shot=$(compgen -G "$QEL_SCRATCH/qel-*.png" | head -1) || true
+shot=$(compgen -G "$shots/qel-*.png" | head -1) || true
 if [[ -z "$shot" ]]; then
-  fail "no screenshot file"
+  fail "no screenshot file in $shots ($(cat "$QEL_SCRATCH/run-err.txt"))"
 else
   expect_eq "$(head -c 8 "$shot" | od -An -tx1 | tr -d ' \n')" 89504e470d0a1a0a "screenshot is a PNG"
-  grep -q "screenshot saved to $shot" "$QEL_SCRATCH/run-err.txt" || fail "no word about the screenshot"
+  grep -q "screenshot saved to $shot" "$QEL_SCRATCH/out.txt" || fail "no word about the screenshot"
+  title=""
+  for _ in $(seq 50); do
+    title=$(xdotool getwindowname "$window")
+    [[ "$title" == "QEL · screenshot saved to $shot" ]] && break
+    sleep 0.1
+  done
+  expect_eq "$title" "QEL · screenshot saved to $shot" "the title after a screenshot"
 fi
+compgen -G "$QEL_SCRATCH/qel-*.png" >/dev/null && fail "a screenshot in the current folder"
 
 # 6. Esc quits: qelrun ends with 0 and the settings are ready for a fresh start.
 xdotool key Escape

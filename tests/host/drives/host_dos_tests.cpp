@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -312,6 +313,35 @@ TEST_F(HostDosTest, ReplaceFileMovesOverTheOldFileKeepingItsName) {
   EXPECT_TRUE(dos.ReplaceFile("c:\\apps\\notes.txt", "c:\\apps\\Brand.New"));
   EXPECT_EQ(tmp.Read("root/c/Apps/Brand.New"), "fresh");
   EXPECT_FALSE(dos.ReplaceFile("c:\\apps\\Brand.New", "c:\\Sub"));
+}
+
+// A save written beside the old file and moved over it (the list, the
+// settings) and a file created anew over an old one (an extracted icon)
+// keep the old file's mode, so a private list stays private; a read-only
+// file (no write bit, as DOS's attribute) is left as it is, even by root.
+TEST_F(HostDosTest, ReplacingAFileKeepsItsModeAndLeavesAReadOnlyOneAlone) {
+  auto mode_of = [&](const std::string& relative) {
+    struct stat info {};
+    stat((tmp / relative).c_str(), &info);
+    return info.st_mode & 07777;
+  };
+  for (const unsigned mode : {0600u, 0640u, 0755u}) {
+    chmod((tmp / "root/c/Apps/notes.txt").c_str(), mode);
+    EXPECT_TRUE(WriteFile("c:\\apps\\notes.new", "saved"));
+    EXPECT_TRUE(dos.ReplaceFile("c:\\apps\\notes.new", "c:\\apps\\NOTES.TXT")) << mode;
+    EXPECT_EQ(mode_of("root/c/Apps/notes.txt"), mode);
+    chmod((tmp / "root/c/Apps/notes.txt").c_str(), mode);
+    EXPECT_TRUE(WriteFile("c:\\apps\\notes.txt", "created anew"));
+    EXPECT_EQ(mode_of("root/c/Apps/notes.txt"), mode);
+    EXPECT_EQ(tmp.Read("root/c/Apps/notes.txt"), "created anew");
+  }
+  chmod((tmp / "root/c/Apps/notes.txt").c_str(), 0444);
+  EXPECT_TRUE(WriteFile("c:\\apps\\notes.new", "saved"));
+  EXPECT_FALSE(dos.ReplaceFile("c:\\apps\\notes.new", "c:\\apps\\notes.txt"));
+  EXPECT_FALSE(WriteFile("c:\\apps\\notes.txt", "created anew"));
+  EXPECT_EQ(tmp.Read("root/c/Apps/notes.txt"), "created anew");
+  EXPECT_EQ(mode_of("root/c/Apps/notes.txt"), 0444u);
+  EXPECT_EQ(tmp.Read("root/c/Apps/notes.new"), "saved") << "the refused save stays where it was";
 }
 
 TEST_F(HostDosTest, DeleteRemovesFilesOnly) {
