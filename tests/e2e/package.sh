@@ -30,19 +30,19 @@ debs=("$out"/qel_*.deb)
 [[ -f "${debs[0]}" ]] || { fail "no qel_*.deb in $out"; exit 1; }
 deb="${debs[0]}"
 
-field() { dpkg-deb -f "$deb" "$1"; }
-expect_eq "$(field Package)" qel "Package"
-expect_eq "$(field Architecture)" "$(dpkg --print-architecture)" "Architecture"
-[[ "$(field Version)" =~ ^[0-9]+\.[0-9]+ ]] || fail "Version: $(field Version)"
-expect_eq "$(field Maintainer)" "$maintainer" "Maintainer"
-[[ -n "$(field Description)" ]] || fail "no Description"
-depends="$(field Depends)"
+control_field() { dpkg-deb -f "$deb" "$1"; }
+expect_eq "$(control_field Package)" qel "Package"
+expect_eq "$(control_field Architecture)" "$(dpkg --print-architecture)" "Architecture"
+[[ "$(control_field Version)" =~ ^[0-9]+\.[0-9]+ ]] || fail "Version: $(control_field Version)"
+expect_eq "$(control_field Maintainer)" "$maintainer" "Maintainer"
+[[ -n "$(control_field Description)" ]] || fail "no Description"
+depends="$(control_field Depends)"
 for library in libc6 libpng16-16 libsdl2-2.0-0; do
   expect_eq "$(tr ',' '\n' <<<"$depends" | grep -c "^ *$library\( \|$\)")" 1 \
     "$library in Depends ($depends)"
 done
-expect_eq "$(field Recommends)" "dosbox, bubblewrap" "Recommends"
-[[ "$(basename "$deb")" == "qel_$(field Version)_$(field Architecture).deb" ]] ||
+expect_eq "$(control_field Recommends)" "dosbox, bubblewrap" "Recommends"
+[[ "$(basename "$deb")" == "qel_$(control_field Version)_$(control_field Architecture).deb" ]] ||
   fail "file name $(basename "$deb")"
 
 # The files: programs, module, data, manual pages, desktop entry and icon.
@@ -64,7 +64,7 @@ grep -q '^-rwxr-xr-x .* \./usr/share/qel/palmtop/c/apps/hello.bat$' "$QEL_SCRATC
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/qel/changelog.gz | gunzip \
   >"$QEL_SCRATCH/changelog"
 expect_eq "$(head -1 "$QEL_SCRATCH/changelog")" \
-  "qel ($(field Version)) unstable; urgency=medium" "the changelog's first line"
+  "qel ($(control_field Version)) unstable; urgency=medium" "the changelog's first line"
 grep -q "^ -- $maintainer  [A-Z][a-z][a-z], [0-9][0-9] " "$QEL_SCRATCH/changelog" ||
   fail "the changelog's maintainer line: $(cat "$QEL_SCRATCH/changelog")"
 

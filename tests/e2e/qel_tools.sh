@@ -198,11 +198,11 @@ expect_eq "$(ls "$work" | grep -c '^\.')" 0 "no temporary file left"
 # one case).
 list="$root/c/_dat/applst.dat"
 chmod 600 "$list"
-run "$QEL_BIN/qellist" --root "$root" import edited.json 'c:\_dat\applst.dat'
+run_tool "$QEL_BIN/qellist" --root "$root" import edited.json 'c:\_dat\applst.dat'
 expect_eq "$status" 0 "import over a private list ($(cat "$QEL_SCRATCH/err"))"
 expect_eq "$(stat -c %a "$list")" 600 "the private list's mode"
 chmod 755 "$icon"
-run "$QEL_BIN/qelicon" --root "$root" to-icn small.png 'c:\apps\HELLO.ICN'
+run_tool "$QEL_BIN/qelicon" --root "$root" to-icn small.png 'c:\apps\HELLO.ICN'
 expect_eq "$(stat -c %a "$icon") $(ls "$root/c/apps" | grep -ci '^hello.icn$')" "755 1" \
   "the executable icon's mode, under its one name"
 chmod 444 "$list"
@@ -220,7 +220,7 @@ expect_refusal 1 'again.icn: is read-only; it stays as it is, as QEL leaves such
 mkdir -p "$root/c/icons"
 cp small.png b.png
 mkdir "$root/c/icons/b.icn"
-run "$QEL_BIN/qelicon" --root "$root" to-icn top.pbm b.png 'c:\icons'
+run_tool "$QEL_BIN/qelicon" --root "$root" to-icn top.pbm b.png 'c:\icons'
 expect_eq "$(cat "$QEL_SCRATCH/err")" 'c:\icons\b.icn: is a folder' "a folder at the second name"
 expect_eq "$status $(ls "$root/c/icons" | tr '\n' ' ')" "1 b.icn " \
   "nothing written when the second name is taken by a folder"
@@ -230,7 +230,7 @@ expect_refusal 1 'TOP.png: would be written to c:\icons\TOP.icn, which DOS takes
 expect_eq "$(ls -A "$root/c/icons")" "" "nothing written for names that differ only in case"
 # On the PC's own file system the two names are two files.
 mkdir "$work/pc-icons"
-run "$QEL_BIN/qelicon" to-icn top.pbm TOP.png pc-icons
+run_tool "$QEL_BIN/qelicon" to-icn top.pbm TOP.png pc-icons
 expect_eq "$status $(LC_ALL=C ls pc-icons | tr '\n' ' ')" "0 TOP.icn top.icn " "two cases on the PC"
 # An icon's command given a picture says which picture it is.
 expect_refusal 1 'small.png: a PNG picture, not an icon file (to-icn makes an icon of it)' \
