@@ -29,11 +29,16 @@ struct TextScreenEvents {
     return 1;
   }
   static void Output(const char* bytes, size_t length, void* user) {
-    Of(user).input_.append(bytes, length);
+    TextScreen& screen = Of(user);
+    if (screen.feeding_ && screen.input_.size() >= TextScreen::kMostWaitingAnswers) return;
+    screen.input_.append(bytes, length);
   }
 };
 
 namespace {
+
+// libvterm copies each write onto its stack: writes are kept this short.
+constexpr size_t kLongestWrite = 4096;
 
 const VTermScreenCallbacks kCallbacks = {
     TextScreenEvents::Damage,
@@ -132,6 +137,7 @@ TextScreen::TextScreen(int columns, int rows, const TextFontTables& fonts)
   vterm_screen_set_callbacks(screen_, &kCallbacks, this);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
+  guard_.SetColumns(columns);
 }
 
 TextScreen::~TextScreen() {
@@ -140,21 +146,55 @@ TextScreen::~TextScreen() {
 
 void TextScreen::Feed(std::string_view bytes) {
   if (bytes.empty()) return;
-  vterm_input_write(vterm_, bytes.data(), bytes.size());
-  vterm_screen_flush_damage(screen_);
+  std::string passed;
+  guard_.Pass(bytes, passed);
+  Write(passed);
   changed_ = true;
+}
+
+// In pieces, none of which ends with an ESC or inside a character: libvterm
+// must see an ESC in a string with the byte after it, and a character whole
+// (see VtermGuard). The guard's text has no other continuation bytes, and
+// a string at most a few hundred, so a piece outgrows its bound by little.
+void TextScreen::Write(std::string_view bytes) {
+  feeding_ = true;
+  while (!bytes.empty()) {
+    size_t length = std::min(bytes.size(), kLongestWrite);
+    while (length < bytes.size() &&
+           (bytes[length - 1] == '\x1b' || (static_cast<uint8_t>(bytes[length]) & 0xC0) == 0x80)) {
+      ++length;
+    }
+    vterm_input_write(vterm_, bytes.data(), length);
+    bytes.remove_prefix(length);
+  }
+  feeding_ = false;
+  vterm_screen_flush_damage(screen_);
 }
 
 void TextScreen::Resize(int columns, int rows) {
   if (columns == columns_ && rows == rows_) return;
+  // Margins set for the old size would stand outside the new one, where
+  // libvterm scrolls rows that are not there. Saved and restored around
+  // their reset, the cursor stays where it was.
+  Feed("\x18\x1b" "7\x1b[r\x1b[s\x1b" "8");
   columns_ = columns;
   rows_ = rows;
   vterm_set_size(vterm_, rows, columns);
+  guard_.SetColumns(columns);
+  // Shorter, libvterm pushes the rows above the cursor out and can leave it
+  // above the top row: it goes back down by as many.
+  VTermPos cursor{};
+  vterm_state_get_cursorpos(state_, &cursor);
+  if (cursor.row < 0) Write("\x1b[" + std::to_string(-cursor.row) + "B");
   changed_ = true;
 }
 
 void TextScreen::Clear() {
   Feed("\x1b[0m\x1b[H\x1b[2J");
+}
+
+void TextScreen::EndProgram() {
+  Feed("\x18\x1b[?25h");
 }
 
 void TextScreen::PressKey(KeyCode code) {
@@ -230,6 +270,12 @@ bool TextScreen::TakeChanged() {
   const bool changed = changed_;
   changed_ = false;
   return changed;
+}
+
+TextCursor TextScreen::Cursor() const {
+  VTermPos cursor{};
+  vterm_state_get_cursorpos(state_, &cursor);
+  return TextCursor{cursor.row, cursor.col, cursor_visible_};
 }
 
 std::string TextScreen::RowText(int row) const {
