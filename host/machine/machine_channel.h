@@ -18,7 +18,7 @@
 //                   'h' the terminal has the zoom's size (the answer to
 //                   'H'): qel may exec now,
 //                   'k' LO HI a key code, 'x' the window was closed,
-//                   'q' stop at once (exit 99: the key script cannot go on),
+//                   'q' stop at once (the quit code: the key script cannot go on),
 //                   'p' X(2) Y(2) F(1) a click on palmtop pixel (X, Y),
 //                   signed, F 1 for the second click of a double-click,
 //                   'w' N(1) the wheel turned N notches (signed, positive

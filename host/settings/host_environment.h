@@ -28,7 +28,7 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 // Reads QEL_ROOT, QEL_DISPLAY, QEL_CLOCK, QEL_SERVICE_LOG and QEL_SCALE (an empty value
 // counts as unset). A value that cannot be used ends the program: a one-line
 // message on `console` naming the variable and the value, then
-// ProgramExit{99}, so that the loader stops too.
+// ProgramExit{kQuitCode}, so that the loader stops too.
 HostEnvironment ReadHostEnvironment(Console& console);
 HostEnvironment ReadHostEnvironment(const EnvironmentLookup& lookup, Console& console);
 
