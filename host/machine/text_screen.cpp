@@ -37,8 +37,9 @@ struct TextScreenEvents {
 
 namespace {
 
-// libvterm copies each write onto its stack: writes are kept this short.
-constexpr size_t kLongestWrite = 4096;
+// libvterm copies each write onto its stack: what goes into one write is
+// kept short. A slice's repeats can make it a few dozen times longer.
+constexpr size_t kLongestSlice = 512;
 
 const VTermScreenCallbacks kCallbacks = {
     TextScreenEvents::Damage,
@@ -147,26 +148,18 @@ TextScreen::~TextScreen() {
 void TextScreen::Feed(std::string_view bytes) {
   if (bytes.empty()) return;
   std::string passed;
-  guard_.Pass(bytes, passed);
-  Write(passed);
+  for (size_t at = 0; at < bytes.size(); at += kLongestSlice) {
+    passed.clear();
+    guard_.Pass(bytes.substr(at, kLongestSlice), passed);
+    Write(passed);
+  }
   changed_ = true;
 }
 
-// In pieces, none of which ends with an ESC or inside a character: libvterm
-// must see an ESC in a string with the byte after it, and a character whole
-// (see VtermGuard). The guard's text has no other continuation bytes, and
-// a string at most a few hundred, so a piece outgrows its bound by little.
+// One whole from the guard in one write (see VtermGuard).
 void TextScreen::Write(std::string_view bytes) {
   feeding_ = true;
-  while (!bytes.empty()) {
-    size_t length = std::min(bytes.size(), kLongestWrite);
-    while (length < bytes.size() &&
-           (bytes[length - 1] == '\x1b' || (static_cast<uint8_t>(bytes[length]) & 0xC0) == 0x80)) {
-      ++length;
-    }
-    vterm_input_write(vterm_, bytes.data(), length);
-    bytes.remove_prefix(length);
-  }
+  if (!bytes.empty()) vterm_input_write(vterm_, bytes.data(), bytes.size());
   feeding_ = false;
   vterm_screen_flush_damage(screen_);
 }

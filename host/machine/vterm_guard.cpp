@@ -38,30 +38,24 @@ void VtermGuard::Byte(unsigned char c, std::string& out) {
   if (c == 0x00 || c == 0x7F) return;
   EndCharacter(c, out);
   if (c == kCancel || c == kSubstitute) {
-    // A sequence held here never reached libvterm; one that did (a string)
-    // ends there as here.
+    // Whatever was held here never reached libvterm.
     state_ = State::kText;
     out += static_cast<char>(c);
     return;
   }
   if (state_ == State::kStringEscape) {
     if (c == '\\') {
-      out += "\x1B\\";
-      state_ = State::kText;
+      EndString("\x1B\\", out);
       return;
     }
-    // A control is carried out inside the string as it stands; the bell,
-    // which would end the string there but not here, only rings.
     if (c < 0x20 && c != kEsc) {
-      if (c != kBell) out += static_cast<char>(c);
+      out += static_cast<char>(c);
       return;
     }
-    // An ESC in a string followed by anything else ends the string unended
-    // and starts an escape with that byte.
-    out += static_cast<char>(kCancel);
+    // An ESC in a string followed by anything else drops the string and
+    // starts an escape with that byte.
     StartSequence();
-    if (c == kEsc) return;
-    Escape(c, out);
+    if (c != kEsc) Escape(c, out);
     return;
   }
   if (c == kEsc) {
@@ -72,7 +66,11 @@ void VtermGuard::Byte(unsigned char c, std::string& out) {
     }
     return;
   }
-  if (c < 0x20 && !(c == kBell && state_ == State::kString)) {
+  if (c == kBell && state_ == State::kString) {
+    EndString("\x07", out);
+    return;
+  }
+  if (c < 0x20) {
     out += static_cast<char>(c);
     return;
   }
@@ -87,7 +85,7 @@ void VtermGuard::Byte(unsigned char c, std::string& out) {
       Control(c, out);
       break;
     case State::kString:
-      String(c, out);
+      if (string_.size() < kLongestString) string_ += static_cast<char>(c);
       break;
     case State::kStringEscape:
       break;
@@ -138,10 +136,9 @@ void VtermGuard::Escape(unsigned char c, std::string& out) {
   switch (c) {
     case 'P':  // DCS
     case ']':  // OSC
-      out += static_cast<char>(kEsc);
-      out += static_cast<char>(c);
       state_ = State::kString;
-      string_length_ = 0;
+      string_kind_ = static_cast<char>(c);
+      string_.clear();
       return;
     case '[':  // CSI
       state_ = State::kControl;
@@ -245,16 +242,22 @@ void VtermGuard::Repeat(std::string& out) const {
   for (long time = 0; time < times; ++time) out += last_character_;
 }
 
-void VtermGuard::String(unsigned char c, std::string& out) {
-  if (c == kBell) {
-    out += static_cast<char>(c);
-    state_ = State::kText;
-    return;
+// A string goes on whole, so that no write ends inside it, with one
+// exception: a status request (DCS $q) that libvterm does not know, which
+// it answers through a format that takes the request's length for its text.
+void VtermGuard::EndString(const char* terminator, std::string& out) {
+  state_ = State::kText;
+  if (string_kind_ == 'P' && string_.rfind("$q", 0) == 0) {
+    const std::string_view request = std::string_view(string_).substr(2);
+    if (request != "m" && request != "r" && request != "s" && request != " q" &&
+        request != "\"q") {
+      return;
+    }
   }
-  if (string_length_ < kLongestString) {
-    out += static_cast<char>(c);
-    ++string_length_;
-  }
+  out += static_cast<char>(kEsc);
+  out += string_kind_;
+  out += string_;
+  out += terminator;
 }
 
 }  // namespace qel

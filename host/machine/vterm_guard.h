@@ -11,6 +11,8 @@
 // - an SGR that ends in a lone 38 or 48 reads parameters it was not given;
 // - a string terminator (ESC \) split between two writes makes it read
 //   outside the write (a length of -1);
+// - a status request (DCS $q) it does not know is answered through a
+//   format that takes the request's length for its text;
 // - a character begun in one write and cut short in the next writes past a
 //   buffer on its stack;
 // - a C1 control written as a character (U+0080 to U+009F) has a width of
@@ -19,12 +21,13 @@
 //
 // The guard follows libvterm's parser state for state, byte for byte, so
 // that it knows where each sequence starts and ends exactly as libvterm
-// will, and hands on only what that version takes safely: a control
-// sequence whole once complete, at most 16 parameters of at most 99999,
-// the repeat done here as the characters themselves, text a whole
-// character at a time, strings cut short, and never an ESC inside a string
-// without the byte after it. TextScreen writes what it passes in short
-// pieces, each ending where a character and a sequence may end.
+// will, and hands on only what that version takes safely: sequences and
+// strings whole once complete, never a piece of one, so that whatever one
+// call passes is a whole for libvterm; at most 16 parameters of at most
+// 99999; the repeat done here as the characters themselves; text a whole
+// character at a time; strings of at most 256 bytes; no status request
+// libvterm does not know. A control inside a sequence, which libvterm
+// carries out at once, goes on at once, before the sequence.
 
 #include <cstddef>
 #include <string>
@@ -39,13 +42,12 @@ class VtermGuard {
   static constexpr int kMostIntermediates = 15;
   static constexpr size_t kLongestString = 256;
 
-  // Appends to `out` what libvterm may have of `bytes`; a sequence still
-  // open at the end waits for the next call.
+  // Appends to `out` what libvterm may have of `bytes`: whole characters
+  // and sequences, to be written in one piece; a sequence or a character
+  // still open at the end waits for the next call.
   void Pass(std::string_view bytes, std::string& out);
   // The repeat never runs past one line of this many cells.
   void SetColumns(int columns) { columns_ = columns; }
-  // True when the guard holds the first part of a sequence.
-  bool Holding() const { return state_ != State::kText && state_ != State::kString; }
 
  private:
   enum class State { kText, kEscape, kControl, kString, kStringEscape };
@@ -56,7 +58,7 @@ class VtermGuard {
   void EndCharacter(unsigned char c, std::string& out);
   void Escape(unsigned char c, std::string& out);
   void Control(unsigned char c, std::string& out);
-  void String(unsigned char c, std::string& out);
+  void EndString(const char* terminator, std::string& out);
   void StartSequence();
   void EndControl(unsigned char final_byte, std::string& out);
   void Repeat(std::string& out) const;
@@ -74,7 +76,8 @@ class VtermGuard {
   Parameter parameters_[kMostParameters];
   int parameter_count_ = 0;  // the one being read counts
   bool overflowed_ = false;  // parameters beyond the array are dropped
-  size_t string_length_ = 0;
+  char string_kind_ = ']';  // 'P' DCS or ']' OSC
+  std::string string_;      // held until its end
 
   // The last character printed, whole, for the repeat.
   std::string last_character_;

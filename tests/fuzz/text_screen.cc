@@ -28,9 +28,9 @@ using namespace qel;
 const TextFontTables kFonts{kGlyphs8x8, kGlyphs10x11, kCodePage850Unicode};
 constexpr uint8_t kZooms[] = {0x03, 0x81, 0x85, 0x01};
 
-// Reads the guard's output as libvterm's parser does and checks each
-// control sequence it hands on: at most 16 parameters, none of more than
-// five digits, no repeat, and no ESC left at the end of a string.
+// Reads what the guard passes in one call as libvterm's parser does: each
+// string whole and within bounds, each control sequence whole with at most
+// 16 parameters of at most five digits, no repeat, no ESC left at the end.
 void CheckPassed(std::string_view passed) {
   size_t at = 0;
   auto byte = [&](size_t index) { return static_cast<unsigned char>(passed[index]); };
@@ -44,14 +44,20 @@ void CheckPassed(std::string_view passed) {
       FUZZ_CHECK(!"an ESC at the end of what the guard passed");
     }
     if (passed[at] == ']' || passed[at] == 'P') {
-      // A string: to BEL, CAN, SUB or an ESC, which comes with its next byte.
-      for (++at; at < passed.size(); ++at) {
-        const unsigned char c = byte(at);
-        if (c == 0x07 || c == 0x18 || c == 0x1A) break;
-        if (c == 0x1B) {
-          FUZZ_CHECK(at + 1 < passed.size());
-          break;
-        }
+      // A string, whole: to BEL or ESC \, with nothing that ends it on the
+      // way; a status request only one that libvterm knows.
+      const size_t start = at + 1;
+      for (++at; at < passed.size() && byte(at) != 0x07 && byte(at) != 0x1B; ++at) {
+        FUZZ_CHECK(byte(at) >= 0x20);
+      }
+      FUZZ_CHECK(at < passed.size());
+      if (byte(at) == 0x1B) FUZZ_CHECK(at + 1 < passed.size() && passed[at + 1] == '\\');
+      const std::string_view content = passed.substr(start, at - start);
+      FUZZ_CHECK(content.size() <= VtermGuard::kLongestString);
+      if (passed[start - 1] == 'P' && content.substr(0, 2) == "$q") {
+        const std::string_view request = content.substr(2);
+        FUZZ_CHECK(request == "m" || request == "r" || request == "s" || request == " q" ||
+                   request == "\"q");
       }
       continue;
     }
@@ -76,6 +82,7 @@ void CheckPassed(std::string_view passed) {
         FUZZ_CHECK(!"a control sequence that is not whole");
       }
     }
+    FUZZ_CHECK(at < passed.size());
   }
 }
 
