@@ -2,7 +2,7 @@
 # Sourced by run-demo and run-tests.
 QEL_PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev valgrind
               libpng-dev zlib1g-dev libsdl2-dev libvterm-dev libx11-dev console-data xvfb xdotool procps
-              imagemagick dosbox nasm tmux
+              imagemagick dosbox bubblewrap nasm tmux
               nlohmann-json3-dev libcli11-dev dpkg-dev
               clang libclang-rt-14-dev)
 
