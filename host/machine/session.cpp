@@ -54,6 +54,7 @@ class Session : private KeyScriptPacer::Target {
   void ReadTerminal();
   void ReadQel();
   void ReadState();
+  void SizeTerminal();
 
   // Where keys go.
   void PumpWindow();
@@ -127,10 +128,8 @@ int Session::Run() {
     // Read after every run, so a report never lingers into the next one.
     const bool quit = settings_.quit_report == nullptr || settings_.quit_report->TakeQuit();
     if (fatal_code_ != 0) return fatal_code_;
-    if (WIFEXITED(status)) {
-      if (WEXITSTATUS(status) == kQuitCode) return quit ? 0 : kStoppedStatus;
-      guard_.NoteExit();
-    } else if (WIFSIGNALED(status) && guard_.NoteCrash(CrashGuard::Clock::now())) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kQuitCode) return quit ? 0 : kStoppedStatus;
+    if (guard_.NoteChainEnd(status, qel_.handed_over(), CrashGuard::Clock::now())) {
       settings_.console->Err("qelrun: qel was killed by signal " +
                              std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) +
                              ") three times in a row; stopping\n");
@@ -159,10 +158,12 @@ bool Session::Prepare() {
 }
 
 // qel starts on the text screen as the last program left it, sized for the
-// zoom and with the terminal's settings as opened.
+// zoom and with the terminal's settings as opened, but with no sequence of
+// that program's open and its cursor showing.
 bool Session::StartQel(std::string& failure) {
-  ReadState();
+  SizeTerminal();
   terminal_->RestoreSettings();
+  text_->EndProgram();
   std::vector<std::string> environment = settings_.environment;
   std::vector<int> inherited;
   if (!qel_.Open(*shared_, settings_.quit_report, environment, inherited, failure)) return false;
@@ -172,7 +173,7 @@ bool Session::StartQel(std::string& failure) {
   chain_watch_ = static_cast<int>(syscall(SYS_pidfd_open, chain_, 0));
   if (script_) script_->NewRun();
   hung_up_.reset();
-  settle_.Touch();
+  settle_.TurnStarts();
   return true;
 }
 
@@ -236,9 +237,8 @@ void Session::ReadQel() {
   for (;;) {
     const QelLink::Event event = qel_.Next();
     if (event == QelLink::Event::kNone) return;
-    // qel is at work: the quiet that makes a busy program count as waiting
-    // starts again.
-    settle_.Touch();
+    // qel is at work: the turn of the program it leads to starts after it.
+    settle_.TurnStarts();
     switch (event) {
       case QelLink::Event::kClosed:
         // Back to text mode is a mode set: the text screen starts blank,
@@ -253,7 +253,13 @@ void Session::ReadQel() {
       case QelLink::Event::kKeyWanted:
         if (closing_ || fatal_code_ != 0) GiveKey(0);
         break;
-      case QelLink::Event::kHandedOver:
+      case QelLink::Event::kHandOver:
+        // qel waits for the answer before it execs: the application starts
+        // on a terminal of its zoom's size, never the size before it.
+        SizeTerminal();
+        qel_.HandedOver();
+        break;
+      case QelLink::Event::kGone:
         // The text screen shows from now on.
         ReadState();
         return;
@@ -261,6 +267,14 @@ void Session::ReadQel() {
         break;
     }
   }
+}
+
+// Every program of the chain starts with the zoom's size, whatever the one
+// before it set (stty): the terminal is sized even when the zoom has not
+// changed.
+void Session::SizeTerminal() {
+  ReadState();
+  terminal_->SetSize(geometry_.columns, geometry_.rows);
 }
 
 void Session::ReadState() {
@@ -277,7 +291,7 @@ void Session::ReadState() {
 // Gives the key to qel when it waits for one, else to the terminal. Key 0
 // with a closed window or a stopped machine is qel's end.
 void Session::GiveKey(KeyCode code) {
-  settle_.Touch();
+  settle_.TurnStarts();
   if (!qel_.key_wanted()) {
     text_->PressKey(code);
   } else if (fatal_code_ != 0) {
@@ -298,7 +312,7 @@ void Session::GivePointer(const WindowInput& input) {
     GiveKey(0);
     return;
   }
-  settle_.Touch();
+  settle_.TurnStarts();
   qel_.GivePointer(*message);
 }
 

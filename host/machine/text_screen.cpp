@@ -29,11 +29,17 @@ struct TextScreenEvents {
     return 1;
   }
   static void Output(const char* bytes, size_t length, void* user) {
-    Of(user).input_.append(bytes, length);
+    TextScreen& screen = Of(user);
+    if (screen.feeding_ && screen.input_.size() >= TextScreen::kMostWaitingAnswers) return;
+    screen.input_.append(bytes, length);
   }
 };
 
 namespace {
+
+// libvterm copies each write onto its stack: what goes into one write is
+// kept short. A slice's repeats can make it a few dozen times longer.
+constexpr size_t kLongestSlice = 512;
 
 const VTermScreenCallbacks kCallbacks = {
     TextScreenEvents::Damage,
@@ -132,6 +138,7 @@ TextScreen::TextScreen(int columns, int rows, const TextFontTables& fonts)
   vterm_screen_set_callbacks(screen_, &kCallbacks, this);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
+  guard_.SetColumns(columns);
 }
 
 TextScreen::~TextScreen() {
@@ -140,21 +147,47 @@ TextScreen::~TextScreen() {
 
 void TextScreen::Feed(std::string_view bytes) {
   if (bytes.empty()) return;
-  vterm_input_write(vterm_, bytes.data(), bytes.size());
-  vterm_screen_flush_damage(screen_);
+  std::string passed;
+  for (size_t at = 0; at < bytes.size(); at += kLongestSlice) {
+    passed.clear();
+    guard_.Pass(bytes.substr(at, kLongestSlice), passed);
+    Write(passed);
+  }
   changed_ = true;
+}
+
+// One whole from the guard in one write (see VtermGuard).
+void TextScreen::Write(std::string_view bytes) {
+  feeding_ = true;
+  if (!bytes.empty()) vterm_input_write(vterm_, bytes.data(), bytes.size());
+  feeding_ = false;
+  vterm_screen_flush_damage(screen_);
 }
 
 void TextScreen::Resize(int columns, int rows) {
   if (columns == columns_ && rows == rows_) return;
+  // Margins set for the old size would stand outside the new one, where
+  // libvterm scrolls rows that are not there. Saved and restored around
+  // their reset, the cursor stays where it was.
+  Feed("\x18\x1b" "7\x1b[r\x1b[s\x1b" "8");
   columns_ = columns;
   rows_ = rows;
   vterm_set_size(vterm_, rows, columns);
+  guard_.SetColumns(columns);
+  // Shorter, libvterm pushes the rows above the cursor out and can leave it
+  // above the top row: it goes back down by as many.
+  VTermPos cursor{};
+  vterm_state_get_cursorpos(state_, &cursor);
+  if (cursor.row < 0) Write("\x1b[" + std::to_string(-cursor.row) + "B");
   changed_ = true;
 }
 
 void TextScreen::Clear() {
   Feed("\x1b[0m\x1b[H\x1b[2J");
+}
+
+void TextScreen::EndProgram() {
+  Feed("\x18\x1b[?25h");
 }
 
 void TextScreen::PressKey(KeyCode code) {
@@ -230,6 +263,12 @@ bool TextScreen::TakeChanged() {
   const bool changed = changed_;
   changed_ = false;
   return changed;
+}
+
+TextCursor TextScreen::Cursor() const {
+  VTermPos cursor{};
+  vterm_state_get_cursorpos(state_, &cursor);
+  return TextCursor{cursor.row, cursor.col, cursor_visible_};
 }
 
 std::string TextScreen::RowText(int row) const {

@@ -147,5 +147,19 @@ grep -q "It got 2 argument(s): no pause" "$QEL_SCRATCH/tour.txt" || fail "the to
 expect_eq "$(cat "$root/c/_dat/applst.dat")" "changed" "the user's list after a fresh tour"
 expect_eq "$(ls -A "$QEL_SCRATCH/tmp")" "" "the fresh copy is removed"
 
+# The Reader shows a document that holds control sequences no terminal keeps
+# (c:\docs\output.txt): the text screen takes them, the Reader goes on to
+# its end and waits for Enter, and QEL quits as usual.
+reader="$QEL_SCRATCH/reader"
+cp -a "$demo" "$reader"
+status=0
+printf '%s\n' Space r 'type:c:\docs\output.txt' F10 Enter Esc |
+  env -u DISPLAY -u WAYLAND_DISPLAY QEL_ROOT="$reader" QEL_DISPLAY=headless \
+    timeout 60 "$QEL_BIN/qelrun" >"$QEL_SCRATCH/reader.txt" 2>"$QEL_SCRATCH/err.txt" || status=$?
+expect_eq "$status" 0 "qelrun after the Reader showed output.txt ($(cat "$QEL_SCRATCH/err.txt"))"
+grep -q 'The Reader goes on as before' "$QEL_SCRATCH/reader.txt" ||
+  fail "the Reader did not show output.txt to its end"
+grep -q 'Press Enter to return to QEL' "$QEL_SCRATCH/reader.txt" || fail "the Reader did not wait for Enter"
+
 ((failures == 0)) || exit 1
 echo "demo palmtop: all passed"

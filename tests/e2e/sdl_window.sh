@@ -336,5 +336,52 @@ expect_eq "$(wait_qel)" 0 "qelrun status after closing the window during an appl
 expect_eq "$(settings_line 13)" 1 "freshStart after closing during an application"
 grep -q '^zoom=03$' "$root/palmtop.ini" || fail "the zoom was not given back"
 
+# 9. Launches from keys pressed in the window that alternate two zooms, with
+# two busy processes beside them: every program starts at its own zoom's
+# size, never at the one before, nor at a size the program before set.
+root="$QEL_SCRATCH/sizes-root"
+mkdir -p "$root/c/_dat" "$root/c/apps" "$root/d/dos"
+printf '#!/bin/sh\nexec "$QEL_BIN/qelcmd" "$@"\n' >"$root/d/dos/command.com"
+printf '#!/bin/sh\necho "$1 $(stty size)" >>"%s"\nstty rows 100 cols 200\n' \
+  "$QEL_SCRATCH/sizes" >"$root/c/apps/sizer.bat"
+chmod +x "$root/d/dos/command.com" "$root/c/apps/sizer.bat"
+sizer() {  # name, zoom, argument
+  printf '{"name": "%s", "path": "c:\\\\apps\\\\sizer.bat", "arguments": "%s", "help_text": "",
+    "options": {"help": "off", "zoom": "%s", "mono": "off", "dither": "off", "invert": "off",
+    "pause": "off", "ask_arguments": "off", "serial_port": "off"}}' "$1" "$3" "$2"
+}
+printf '{"applications": [%s, %s]}' "$(sizer 'F&orty' 40x16 forty)" "$(sizer 'Eig&hty' 80x25 eighty)" \
+  >"$QEL_SCRATCH/sizes.json"
+"$QEL_BIN/qellist" import "$QEL_SCRATCH/sizes.json" "$root/c/_dat/applst.dat" ||
+  fail "cannot write the sizers' list"
+busy=()
+for _ in 1 2; do
+  yes >/dev/null &
+  busy+=($!)
+done
+cleanup_busy() { kill "${busy[@]}" 2>/dev/null || true; cleanup; }
+trap cleanup_busy EXIT
+rm -f "$QEL_SCRATCH/sizes"
+start_qel
+keys=(h h)
+for _ in $(seq 6); do keys+=(o h); done
+launches=0
+for key in "${keys[@]}"; do
+  wait_pixels "${main_screen[@]}" || { fail "QEL's grid did not come back after $launches launches"; break; }
+  xdotool key "$key"
+  launches=$((launches + 1))
+  for _ in $(seq 300); do
+    (($(cat "$QEL_SCRATCH/sizes" 2>/dev/null | wc -l) >= launches)) && break
+    sleep 0.1
+  done
+done
+wait_pixels "${main_screen[@]}" || fail "QEL's grid did not come back after the last launch"
+xdotool key Escape
+expect_eq "$(wait_qel)" 0 "qelrun status after the sizers"
+kill "${busy[@]}" 2>/dev/null || true
+want="eighty 25 80,eighty 25 80,"
+for _ in $(seq 6); do want+="forty 16 40,eighty 25 80,"; done
+expect_eq "$(tr '\n' , <"$QEL_SCRATCH/sizes")" "$want" "each program's terminal size at its start"
+
 ((failures == 0)) || exit 1
 echo "sdl window: all passed"

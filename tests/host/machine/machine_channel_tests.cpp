@@ -2,8 +2,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/machine/machine_channel.h"
@@ -124,6 +126,26 @@ TEST_F(MachineKeyboardTest, ClicksBecomeTheKeysOfWhatLiesUnderThem) {
   // the empty click.
   const std::string wait(1, channel::kReadKey);
   EXPECT_EQ(Requests(), std::vector<std::string>(5, wait));
+}
+
+// Just before qel execs, it asks the loader to size the terminal and waits
+// for the answer, so that no program starts on the size before.
+TEST_F(MachineKeyboardTest, TheHandOverWaitsForTheLoadersAnswer) {
+  ASSERT_TRUE(front_end_->hand_over);
+  std::atomic<bool> handed_over{false};
+  std::thread qel([&] {
+    front_end_->hand_over();
+    handed_over = true;
+  });
+  const std::optional<std::string> request = ReceiveChannelMessage(pair_[0]);
+  EXPECT_EQ(request, std::string(1, channel::kHandOver));
+  EXPECT_FALSE(handed_over);  // not before the answer
+  EXPECT_TRUE(SendChannelMessage(pair_[0], std::string(1, channel::kHandedOver)));
+  qel.join();
+  EXPECT_TRUE(handed_over);
+  // A loader that has gone away answers nothing, and nothing waits for it.
+  shutdown(pair_[0], SHUT_RDWR);
+  front_end_->hand_over();
 }
 
 TEST(SharedFrame, BothSidesSeeTheSamePixels) {
