@@ -136,6 +136,40 @@ char PrivateDriveLetter(const std::vector<DosboxMount>& drives) {
   return 0;
 }
 
+// Where DOSBox's window shows: inside the loader's when the loader said it
+// takes it in (on X11), else on the desktop as a window of its own.
+bool InQelWindow(const HostEnvironment& environment) {
+  return environment.display == DisplayKind::kSdl && !environment.dos_window_class.empty();
+}
+
+// SDL's drivers for DOSBox, and the class name by which the loader's window
+// knows DOSBox's window for its own.
+void SetDosboxDisplay(const HostEnvironment& environment) {
+  if (environment.display == DisplayKind::kHeadless) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    return;
+  }
+  // Without a driver named, SDL 1.2 falls back to drawing on the terminal.
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr) setenv("SDL_VIDEODRIVER", "x11", 1);
+  if (InQelWindow(environment)) {
+    setenv("SDL_VIDEO_X11_WMCLASS", environment.dos_window_class.c_str(), 1);
+  } else {
+    unsetenv("SDL_VIDEO_X11_WMCLASS");
+  }
+}
+
+// The line on the text screen while DOSBox has the program: on a line of
+// its own, since QEL leaves "Loading..." open.
+std::string WhereItShows(const HostEnvironment& environment, const std::string& program) {
+  if (environment.display == DisplayKind::kHeadless) {
+    return "\n" + program + " runs in DOSBox, headless: it has no window and no keys.\n";
+  }
+  if (InQelWindow(environment)) return "\n" + program + " runs in DOSBox, in this window.\n";
+  return "\n" + program +
+         " runs in DOSBox's own window: this window takes DOS programs in only on X11.\n";
+}
+
 volatile sig_atomic_t g_dosbox_pid = 0;
 
 // Ending the interpreter ends its DOSBox too (a hang-up when the palmtop's
@@ -163,20 +197,15 @@ int WaitForDosbox(pid_t pid) {
 }
 
 [[noreturn]] void ExecDosbox(const std::string& dosbox, const std::string& folder,
-                             const std::vector<std::string>& arguments, bool headless) {
+                             const std::vector<std::string>& arguments,
+                             const HostEnvironment& environment) {
   const int null_in = open("/dev/null", O_RDONLY);
   const int log = open((folder + "/dosbox.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (null_in < 0 || log < 0 || dup2(null_in, 0) < 0 || dup2(log, 1) < 0 || dup2(log, 2) < 0 ||
       chdir(folder.c_str()) != 0) {
     _exit(127);
   }
-  if (headless) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-  } else if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
-    // Without a driver named, SDL 1.2 falls back to drawing on the terminal.
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-  }
+  SetDosboxDisplay(environment);
   std::vector<std::string> texts = arguments;
   texts.insert(texts.begin(), dosbox);
   std::vector<char*> argv;
@@ -296,7 +325,7 @@ DosboxRun PlanRun(const HostEnvironment& environment, HostDos& dos, DosProgramKi
 
   const PalmtopState state = HostPalmtop::ReadState(environment.root);
   run.video_mode = DosVideoModeFor(state.zoom, state.text_mode == 0x02);
-  run.window_scale = environment.window_scale;
+  run.in_qel_window = InQelWindow(environment);
   return run;
 }
 
@@ -353,11 +382,7 @@ int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind
     console.Err(prefix + failure.message + "\n");
     return 1;
   }
-  const bool headless = environment.display == DisplayKind::kHeadless;
-  // On a line of its own: QEL leaves "Loading..." open.
-  console.Out("\n" + line.program +
-              (headless ? " runs in DOSBox, headless: it has no window and no keys.\n"
-                        : " runs in the DOSBox window.\n"));
+  console.Out(WhereItShows(environment, line.program));
   console.Flush();
   TerminalKeysIgnored keys_ignored;
   const pid_t pid = fork();
@@ -366,7 +391,7 @@ int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind
     return 1;
   }
   if (pid == 0) {
-    ExecDosbox(*dosbox, folder.path(), arguments, headless);
+    ExecDosbox(*dosbox, folder.path(), arguments, environment);
   }
   const int status = WaitForDosbox(pid);
   const std::optional<int> level =

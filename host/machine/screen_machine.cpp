@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "host/machine/crash_guard.h"
+#include "host/machine/guest_picture.h"
 #include "host/bios/host_palmtop.h"
 #include "host/keyboard/key_script_line.h"
 #include "host/machine/machine_channel.h"
@@ -95,6 +96,7 @@ class Session {
 
   // What shows.
   void Compose(Framebuffer& frame, bool cursor_on) const;
+  void RefreshGuest();
   void Present();
   void UpdateTitle();
   void SaveScreenshot();
@@ -132,6 +134,10 @@ class Session {
   int fatal_code_ = 0;
 
   // The window.
+  GuestPicture guest_;  // a DOS program's picture, while its window is in ours
+  bool guest_in_ = false;
+  GuestLook guest_look_;
+  Framebuffer guest_frame_;
   Framebuffer shown_;
   bool shown_valid_ = false;
   std::string title_ = kMachineWindowTitle;
@@ -181,6 +187,11 @@ bool Session::StartQel(std::string& failure) {
     return false;
   }
   std::vector<std::string> environment = settings_.environment;
+  if (settings_.window) {
+    // Tells a DOS program's interpreter that its DOSBox window will show in ours.
+    const std::string guest = settings_.window->GuestVariable();
+    if (!guest.empty()) environment.push_back(guest);
+  }
   environment.push_back(std::string(kMachineScreenVariable) + "=3");
   environment.push_back(std::string(kMachineChannelVariable) + "=4");
   std::vector<int> inherited = {shared_->fd(), pair[1]};
@@ -483,6 +494,7 @@ void Session::EndOfScript() {
 void Session::CloseWindow() {
   closing_ = true;
   settings_.window.reset();
+  guest_in_ = false;
   if (key_wanted_) {
     GiveKey(0);
   } else if (!graphics_) {
@@ -533,15 +545,32 @@ void Session::PumpWindow() {
 }
 
 void Session::Compose(Framebuffer& frame, bool cursor_on) const {
-  if (graphics_) {
+  if (guest_in_) {
+    frame = guest_frame_;
+  } else if (graphics_) {
     frame = shared_->frame();
   } else {
     text_->Draw(geometry_, TextLook{display_bits_, cursor_on}, frame);
   }
 }
 
+// A DOS program's window in ours shows its picture in the palmtop's look,
+// drawn again only when the picture or the look changed.
+void Session::RefreshGuest() {
+  const GuestUpdate update = settings_.window->UpdateGuest(guest_);
+  // Until its first picture, the text screen says where the program runs.
+  if (update == GuestUpdate::kNone) guest_ = GuestPicture{};
+  guest_in_ = update != GuestUpdate::kNone && !guest_.empty();
+  const GuestLook look{display_bits_, geometry_.black_and_white};
+  if (guest_in_ && (update == GuestUpdate::kChanged || !(look == guest_look_))) {
+    DrawGuestPicture(guest_, look, guest_frame_);
+    guest_look_ = look;
+  }
+}
+
 void Session::Present() {
   if (!settings_.window) return;
+  RefreshGuest();
   UpdateTitle();
   if (title_ != shown_title_) {
     settings_.window->SetTitle(title_);
@@ -598,6 +627,9 @@ int Session::RunUntilEnd() {
     if (child_watch_ >= 0) watched.push_back({child_watch_, POLLIN, 0});
     if (channel_ >= 0) watched.push_back({channel_, POLLIN, 0});
     if (inotify_ >= 0) watched.push_back({inotify_, POLLIN, 0});
+    if (settings_.window && settings_.window->EventFd() >= 0) {
+      watched.push_back({settings_.window->EventFd(), POLLIN, 0});
+    }
     const bool scripted = settings_.script_fd >= 0 && !settings_.window;
     if (scripted && !script_ended_ && !action_) {
       watched.push_back({settings_.script_fd, POLLIN, 0});
