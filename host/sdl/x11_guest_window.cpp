@@ -56,6 +56,7 @@ struct X11GuestWindow::State {
   Window host = 0;
   int damage_event_base = 0;
   KeyCode print_key = 0;
+  KeyCode return_key = 0;
   std::set<Window> candidates;  // new top-level windows not yet known to be ours or not
   Window guest = 0;
   Damage damage = 0;
@@ -91,6 +92,7 @@ std::unique_ptr<X11GuestWindow> X11GuestWindow::Open(unsigned long host_window,
   state->root = DefaultRootWindow(display);
   state->host = host_window;
   state->print_key = XKeysymToKeycode(display, XK_Print);
+  state->return_key = XKeysymToKeycode(display, XK_Return);
   // Every window created on the desktop, and the focus reaching QEL's.
   XSelectInput(display, state->root, SubstructureNotifyMask);
   XSelectInput(display, state->host, FocusChangeMask);
@@ -178,7 +180,16 @@ void X11GuestWindow::Handle(const XEvent& event) {
       }
       return;
     case KeyPress:
-      if (event.xkey.keycode == s.print_key) ++s.screenshot_requests;
+    case KeyRelease:
+      if (event.xkey.keycode == s.print_key) {
+        if (event.type == KeyPress) ++s.screenshot_requests;
+      } else if (event.xkey.keycode != s.return_key && s.guest != 0) {
+        // Another key pressed or let go while a grabbed one is held (Alt let
+        // go before Enter): it comes to us, and the guest would never know.
+        XEvent forwarded = event;
+        forwarded.xkey.window = s.guest;
+        XSendEvent(s.display, s.guest, False, KeyPressMask | KeyReleaseMask, &forwarded);
+      }
       return;
     default:
       return;
@@ -209,7 +220,7 @@ void X11GuestWindow::Take(unsigned long window) {
   // itself, and a window has one such keeper at a time.
   XCompositeRedirectWindow(s.display, window, CompositeRedirectManual);
   s.damage = XDamageCreate(s.display, window, XDamageReportNonEmpty);
-  XGrabKey(s.display, s.print_key, AnyModifier, s.host, False, GrabModeAsync, GrabModeAsync);
+  GrabKeys(true);
   // Taken late, after it was shown: it is shown again inside ours at once.
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(s.display, window, &attributes) != 0 &&
@@ -221,12 +232,31 @@ void X11GuestWindow::Take(unsigned long window) {
   XFlush(s.display);
 }
 
+// Keys that stay QEL's while the guest has the others: Print Screen, QEL's
+// screenshot key, and Alt+Enter, DOSBox's full-screen key, which would put
+// the program on a window of its own over the whole desktop; it does
+// nothing instead. Alt+Enter is grabbed with every state of the lock keys.
+void X11GuestWindow::GrabKeys(bool grab) {
+  State& s = *state_;
+  const unsigned locks[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
+  if (grab) {
+    XGrabKey(s.display, s.print_key, AnyModifier, s.host, False, GrabModeAsync, GrabModeAsync);
+    for (const unsigned lock : locks) {
+      XGrabKey(s.display, s.return_key, Mod1Mask | lock, s.host, False, GrabModeAsync,
+               GrabModeAsync);
+    }
+  } else {
+    XUngrabKey(s.display, s.print_key, AnyModifier, s.host);
+    for (const unsigned lock : locks) XUngrabKey(s.display, s.return_key, Mod1Mask | lock, s.host);
+  }
+}
+
 // The guest's window is gone (or was taken elsewhere): QEL's window has
 // the keys again, unless the user had gone to another window meanwhile.
 void X11GuestWindow::Release() {
   State& s = *state_;
   if (s.guest == 0) return;
-  XUngrabKey(s.display, s.print_key, AnyModifier, s.host);
+  GrabKeys(false);
   XDamageDestroy(s.display, s.damage);  // already gone with a destroyed window
   const Window guest = s.guest;
   s.guest = 0;

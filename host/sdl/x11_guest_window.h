@@ -40,7 +40,8 @@ class X11GuestWindow {
   // guest's map, its damage, the focus, keys grabbed for QEL.
   void ReadEvents();
   // True once for each Print Screen pressed while the guest had the keys:
-  // DOSBox has no use for it, so it stays QEL's screenshot key.
+  // DOSBox has no use for it, so it stays QEL's screenshot key (see
+  // GrabKeys).
   bool TakeScreenshotRequest();
   // Whether a guest is in, and its picture when it changed.
   GuestUpdate Update(GuestPicture& picture);
@@ -53,6 +54,7 @@ class X11GuestWindow {
   void Take(unsigned long window);
   void Release();
   void Focus();
+  void GrabKeys(bool grab);
   bool Capture(GuestPicture& picture);
 
   std::unique_ptr<State> state_;
