@@ -43,7 +43,7 @@ std::string WindowModuleIn(const std::string& program_folder);
 // The front end for the environment's display. A build without the window
 // module runs headless (with a note on standard error). When the window is
 // wanted but cannot be had (no SDL library, no X server), the program ends
-// with a one-line message naming QEL_DISPLAY and exit code 99.
+// with a one-line message naming QEL_DISPLAY and the quit code.
 FrontEnd MakeFrontEnd(const HostEnvironment& environment, Console& console);
 
 }  // namespace qel

@@ -13,7 +13,7 @@
 //                   'K' waiting for a key (the framebuffer is complete)
 //   loader -> qel   'c' the text screen is back (the answer to 'C'),
 //                   'k' LO HI a key code, 'x' the window was closed,
-//                   'q' stop at once (exit 99: the key script cannot go on),
+//                   'q' stop at once (the quit code: the key script cannot go on),
 //                   'p' X(2) Y(2) F(1) a click on palmtop pixel (X, Y),
 //                   signed, F 1 for the second click of a double-click,
 //                   'w' N(1) the wheel turned N notches (signed, positive

@@ -38,7 +38,7 @@ struct MachineSettings {
   TextFontTables fonts;                   // the text screen's
 };
 
-// Runs the chain until qel ends with 99: 0 when it quit, 1 when it stopped
+// Runs the chain until qel ends with the quit code: 0 when it quit, 1 when it stopped
 // (a fatal error, a key script that cannot go on), could not start or kept
 // dying.
 int RunScreenMachine(MachineSettings settings);

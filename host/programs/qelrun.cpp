@@ -1,6 +1,6 @@
 // qelrun: the loader. Starts "qel ~qelrun [LIST-FILE]" from its own folder
 // again and again, because every launch ends QEL's process, until QEL ends
-// with 99. It is the palmtop's machine for the whole session: one screen (a
+// with the quit code. It is the palmtop's machine for the whole session: one screen (a
 // window, or memory with --headless and the key script on standard input),
 // one keyboard and the pseudo-terminal the chain runs on (see
 // host/screen_machine.h). The settings go to every process of the chain

@@ -37,7 +37,7 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 // QEL_DOS_WINDOW (an empty value
 // counts as unset). A value that cannot be used ends the program: a one-line
 // message on `console` naming the variable and the value, then
-// ProgramExit{99}, so that the loader stops too.
+// ProgramExit{kQuitCode}, so that the loader stops too.
 HostEnvironment ReadHostEnvironment(Console& console);
 HostEnvironment ReadHostEnvironment(const EnvironmentLookup& lookup, Console& console);
 

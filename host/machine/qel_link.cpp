@@ -1,0 +1,103 @@
+#include "host/machine/qel_link.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace qel {
+
+bool QelLink::Open(const SharedFrame& screen, const QuitReportPipe* quit_report,
+                   std::vector<std::string>& environment, std::vector<int>& inherited,
+                   std::string& failure) {
+  Close();
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
+    failure = std::strerror(errno);
+    return false;
+  }
+  fd_ = pair[0];
+  qel_end_ = pair[1];
+  environment.push_back(std::string(kMachineScreenVariable) + "=3");
+  environment.push_back(std::string(kMachineChannelVariable) + "=4");
+  inherited.push_back(screen.fd());
+  inherited.push_back(qel_end_);
+  if (quit_report != nullptr) {
+    environment.push_back(std::string(kQuitReportVariable) + "=5");
+    inherited.push_back(quit_report->write_fd());
+  }
+  return true;
+}
+
+void QelLink::Started(bool started) {
+  if (qel_end_ >= 0) close(qel_end_);
+  qel_end_ = -1;
+  if (!started) Close();
+  graphics_ = key_wanted_ = false;
+}
+
+void QelLink::Close() {
+  if (fd_ >= 0) close(fd_);
+  if (qel_end_ >= 0) close(qel_end_);
+  fd_ = qel_end_ = -1;
+  graphics_ = key_wanted_ = false;
+}
+
+QelLink::Event QelLink::Next() {
+  while (fd_ >= 0) {
+    char buffer[channel::kLongestMessage];
+    const ssize_t got = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Event::kNone;
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      // qel's end closes at its exec, or with its death.
+      Close();
+      return Event::kHandedOver;
+    }
+    switch (buffer[0]) {
+      case channel::kOpenGraphics:
+        graphics_ = true;
+        return Event::kOpened;
+      case channel::kCloseGraphics:
+        graphics_ = false;
+        return Event::kClosed;
+      case channel::kReadKey:
+        key_wanted_ = true;
+        return Event::kKeyWanted;
+      default:
+        return Event::kOther;
+    }
+  }
+  return Event::kNone;
+}
+
+void QelLink::TextBack() { Send(std::string(1, channel::kTextBack)); }
+
+// Each answer to a key wait ends that wait: the next key needs a request of
+// its own.
+void QelLink::GiveKey(KeyCode code) {
+  key_wanted_ = false;
+  Send(KeyMessage(code));
+}
+
+void QelLink::GivePointer(const std::string& message) {
+  key_wanted_ = false;
+  Send(message);
+}
+
+void QelLink::GiveClose() {
+  key_wanted_ = false;
+  Send(std::string(1, channel::kClose));
+}
+
+void QelLink::GiveQuit() {
+  key_wanted_ = false;
+  Send(std::string(1, channel::kQuit));
+}
+
+void QelLink::Send(const std::string& message) {
+  if (fd_ >= 0) SendChannelMessage(fd_, message);
+}
+
+}  // namespace qel

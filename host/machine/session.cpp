@@ -1,0 +1,443 @@
+#include "host/machine/screen_machine.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <optional>
+
+#include "host/bios/host_palmtop.h"
+#include "host/bios/palmtop_state.h"
+#include "host/machine/crash_guard.h"
+#include "host/machine/key_script_pacer.h"
+#include "host/machine/palmtop_watch.h"
+#include "host/machine/pseudo_terminal.h"
+#include "host/machine/qel_link.h"
+#include "host/machine/settle_watch.h"
+#include "host/machine/terminal_traffic.h"
+#include "host/machine/text_screen.h"
+#include "host/machine/window_view.h"
+#include "host/screen/png_snapshot.h"
+#include "palmtop/machine.h"
+
+namespace qel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr int kStoppedStatus = 1;
+// From a hang-up (or a closed window) to the end by force.
+constexpr milliseconds kHangUpGrace{5000};
+constexpr milliseconds kWindowTick{10};
+
+// One session of the machine: qel started again and again on one screen,
+// one keyboard and one terminal, until it quits.
+class Session : private KeyScriptPacer::Target {
+ public:
+  explicit Session(MachineSettings settings);
+  int Run();
+
+ private:
+  // The session's story.
+  bool Prepare();
+  bool StartQel(std::string& failure);
+  int RunChain();
+  void EndChain();
+
+  // What comes in.
+  void ReadTerminal();
+  void ReadQel();
+  void ReadState();
+
+  // Where keys go.
+  void PumpWindow();
+  void GivePointer(const WindowInput& input);
+
+  // How a chain ends.
+  void HangUpWith(int signal_number);
+  void CloseWindow();
+  void Overtime();
+
+  // What shows.
+  void Compose(Framebuffer& frame, bool cursor_on) const;
+  void Present();
+
+  // The key script's view of the machine.
+  bool Settled() override;
+  bool QelWaitsForKey() const override { return qel_.key_wanted(); }
+  void GiveKey(KeyCode code) override;
+  void FlushTerminal() override;
+  void EndInput() override;
+  void HangUp() override;
+  bool HungUp() const override { return hung_up_.has_value(); }
+  void Snap(const std::string& path, int line_number) override;
+  void Stop(const std::string& message) override;
+
+  MachineSettings settings_;
+  std::unique_ptr<PseudoTerminal> terminal_;
+  std::unique_ptr<SharedFrame> shared_;
+  std::unique_ptr<TextScreen> text_;
+  std::unique_ptr<TerminalTraffic> traffic_;
+  std::unique_ptr<PalmtopWatch> watch_;
+  std::optional<KeyScriptPacer> script_;
+  TextGeometry geometry_;
+  uint8_t display_bits_ = 0x02;
+  CrashGuard guard_;
+  SettleWatch settle_;
+
+  // The chain now on: qel, then what it launched.
+  pid_t chain_ = -1;
+  int chain_watch_ = -1;
+  QelLink qel_;
+  std::optional<Clock::time_point> hung_up_;
+  bool closing_ = false;
+  int fatal_code_ = 0;
+
+  // The window.
+  std::deque<WindowInput> window_input_;  // keys, clicks and the wheel
+  WindowView view_;
+  GuestView guest_;  // a DOS program's window in ours
+  bool guest_shows_ = false;
+  ProgramTitle title_;
+};
+
+Session::Session(MachineSettings settings) : settings_(std::move(settings)) {
+  if (settings_.script_fd >= 0 && !settings_.window) {
+    script_.emplace(settings_.script_fd, static_cast<KeyScriptPacer::Target&>(*this));
+  }
+}
+
+// The loader's whole life: qel again after every exit but its quit, unless
+// it keeps dying.
+int Session::Run() {
+  if (!Prepare()) return kStoppedStatus;
+  for (;;) {
+    std::string failure;
+    if (!StartQel(failure)) {
+      settings_.console->Err("qelrun: cannot start " + settings_.qel_argv[0] + ": " + failure +
+                             "\n");
+      return kStoppedStatus;
+    }
+    const int status = RunChain();
+    // Read after every run, so a report never lingers into the next one.
+    const bool quit = settings_.quit_report == nullptr || settings_.quit_report->TakeQuit();
+    if (fatal_code_ != 0) return fatal_code_;
+    if (WIFEXITED(status)) {
+      if (WEXITSTATUS(status) == kQuitCode) return quit ? 0 : kStoppedStatus;
+      guard_.NoteExit();
+    } else if (WIFSIGNALED(status) && guard_.NoteCrash(CrashGuard::Clock::now())) {
+      settings_.console->Err("qelrun: qel was killed by signal " +
+                             std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) +
+                             ") three times in a row; stopping\n");
+      return kStoppedStatus;
+    }
+  }
+}
+
+bool Session::Prepare() {
+  std::string error;
+  shared_ = SharedFrame::Create(error);
+  if (shared_) {
+    const PalmtopState state = HostPalmtop::ReadState(settings_.root);
+    geometry_ = GeometryOfZoom(state.zoom, state.text_mode);
+    display_bits_ = state.display_bits;
+    terminal_ = PseudoTerminal::Open(geometry_.columns, geometry_.rows, error);
+  }
+  if (!terminal_) {
+    settings_.console->Err("qelrun: " + error + "\n");
+    return false;
+  }
+  text_ = std::make_unique<TextScreen>(geometry_.columns, geometry_.rows, settings_.fonts);
+  traffic_ = std::make_unique<TerminalTraffic>(*terminal_, *text_, settings_.copy_fd);
+  watch_ = std::make_unique<PalmtopWatch>(settings_.root);
+  return true;
+}
+
+// qel starts on the text screen as the last program left it, sized for the
+// zoom and with the terminal's settings as opened.
+bool Session::StartQel(std::string& failure) {
+  ReadState();
+  terminal_->RestoreSettings();
+  std::vector<std::string> environment = settings_.environment;
+  if (settings_.window) {
+    // Tells a DOS program's interpreter that its DOSBox window will show in ours.
+    const std::string guest = settings_.window->GuestVariable();
+    if (!guest.empty()) environment.push_back(guest);
+  }
+  std::vector<int> inherited;
+  if (!qel_.Open(*shared_, settings_.quit_report, environment, inherited, failure)) return false;
+  chain_ = terminal_->Start(settings_.qel_argv, environment, inherited, failure);
+  qel_.Started(chain_ >= 0);
+  if (chain_ < 0) return false;
+  chain_watch_ = static_cast<int>(syscall(SYS_pidfd_open, chain_, 0));
+  if (script_) script_->NewRun();
+  hung_up_.reset();
+  settle_.Touch();
+  return true;
+}
+
+// One chain, from qel's start to the end of the last program it led to:
+// show what it draws, route the keys, run the terminal.
+int Session::RunChain() {
+  for (;;) {
+    std::vector<pollfd> watched = {{terminal_->master_fd(), POLLIN, 0}};
+    if (traffic_->HasPending()) watched[0].events |= POLLOUT;
+    if (chain_watch_ >= 0) watched.push_back({chain_watch_, POLLIN, 0});
+    if (qel_.connected()) watched.push_back({qel_.fd(), POLLIN, 0});
+    if (watch_->fd() >= 0) watched.push_back({watch_->fd(), POLLIN, 0});
+    if (script_ && script_->WantsInput()) watched.push_back({script_->fd(), POLLIN, 0});
+    if (settings_.window && settings_.window->EventFd() >= 0) {
+      watched.push_back({settings_.window->EventFd(), POLLIN, 0});
+    }
+    // The window, a key waiting for a settled screen and the grace times
+    // need turns of their own.
+    const bool ticking =
+        settings_.window || (script_ && script_->Waiting()) || hung_up_ || closing_;
+    poll(watched.data(), watched.size(), ticking ? static_cast<int>(kWindowTick.count()) : 1000);
+
+    ReadTerminal();
+    if (watch_->Changed()) ReadState();
+    ReadQel();
+    // A chain that has ended is seen to first: the next qel starts without
+    // waiting for a turn of keys and screen checks that no one is left for.
+    int status = 0;
+    if (waitpid(chain_, &status, WNOHANG) == chain_) {
+      ReadTerminal();
+      EndChain();
+      Present();
+      return status;
+    }
+    if (settings_.window) {
+      PumpWindow();
+    } else if (script_) {
+      script_->Run();
+    } else if (qel_.key_wanted()) {
+      GiveKey(key::kEsc);  // no keyboard at all: as at the end of a script
+    }
+    FlushTerminal();
+    Overtime();
+    Present();
+  }
+}
+
+void Session::EndChain() {
+  qel_.Close();
+  if (chain_watch_ >= 0) close(chain_watch_);
+  chain_watch_ = -1;
+  chain_ = -1;
+}
+
+void Session::ReadTerminal() {
+  if (traffic_->Read()) settle_.Touch();
+}
+
+void Session::FlushTerminal() {
+  if (traffic_->Write()) settle_.Touch();
+}
+
+void Session::ReadQel() {
+  for (;;) {
+    const QelLink::Event event = qel_.Next();
+    if (event == QelLink::Event::kNone) return;
+    // qel is at work: the quiet that makes a busy program count as waiting
+    // starts again.
+    settle_.Touch();
+    switch (event) {
+      case QelLink::Event::kClosed:
+        // Back to text mode is a mode set: the text screen starts blank,
+        // after what qel wrote before it, in the state qel left (read here
+        // too, for a change the watch cannot see: palmtop.ini a link into
+        // a folder).
+        ReadTerminal();
+        traffic_->StartBlankScreen();
+        ReadState();
+        qel_.TextBack();
+        break;
+      case QelLink::Event::kKeyWanted:
+        if (closing_ || fatal_code_ != 0) GiveKey(0);
+        break;
+      case QelLink::Event::kHandedOver:
+        // The text screen shows from now on.
+        ReadState();
+        return;
+      default:
+        break;
+    }
+  }
+}
+
+void Session::ReadState() {
+  const PalmtopState state = HostPalmtop::ReadState(settings_.root);
+  const TextGeometry geometry = GeometryOfZoom(state.zoom, state.text_mode);
+  if (!(geometry == geometry_)) {
+    geometry_ = geometry;
+    text_->Resize(geometry.columns, geometry.rows);
+    terminal_->SetSize(geometry.columns, geometry.rows);
+  }
+  display_bits_ = state.display_bits;
+}
+
+// Gives the key to qel when it waits for one, else to the terminal. Key 0
+// with a closed window or a stopped machine is qel's end.
+void Session::GiveKey(KeyCode code) {
+  settle_.Touch();
+  if (!qel_.key_wanted()) {
+    text_->PressKey(code);
+  } else if (fatal_code_ != 0) {
+    qel_.GiveQuit();
+  } else if (closing_) {
+    qel_.GiveClose();
+  } else {
+    qel_.GiveKey(code);
+  }
+}
+
+// A click or the wheel goes to qel as it is, for qel to map against what it
+// has on its screen.
+void Session::GivePointer(const WindowInput& input) {
+  const std::optional<std::string> message = PointerMessage(input);
+  if (!message) return;
+  if (fatal_code_ != 0 || closing_) {
+    GiveKey(0);
+    return;
+  }
+  settle_.Touch();
+  qel_.GivePointer(*message);
+}
+
+void Session::PumpWindow() {
+  while (settings_.window) {
+    const std::optional<WindowInput> input = settings_.window->NextInput(view_.shown(), 0);
+    if (!input) break;
+    switch (input->kind) {
+      case WindowInput::Kind::kKey:
+      case WindowInput::Kind::kClick:
+      case WindowInput::Kind::kWheel:
+        window_input_.push_back(*input);
+        break;
+      case WindowInput::Kind::kScreenshot: {
+        Framebuffer frame;
+        Compose(frame, true);
+        SaveScreenshot(frame, *settings_.console);
+        break;
+      }
+      case WindowInput::Kind::kClose:
+        CloseWindow();
+        return;
+    }
+  }
+  // While qel draws its graphics screen, keys wait for its next request.
+  while (!window_input_.empty() && (qel_.key_wanted() || !qel_.graphics())) {
+    const WindowInput input = window_input_.front();
+    window_input_.pop_front();
+    if (input.kind == WindowInput::Kind::kKey) {
+      GiveKey(input.code);
+    } else if (qel_.graphics()) {
+      GivePointer(input);
+    }
+    // The text screen takes no pointer: a terminal program reads keys only.
+  }
+}
+
+// A program waits for input and its screen is complete.
+bool Session::Settled() {
+  if (qel_.key_wanted()) return true;
+  if (qel_.graphics() || chain_ < 0) return false;
+  return settle_.Settled([this] {
+    return terminal_->UnreadInput() == 0 && terminal_->SessionWaitsForInput(chain_);
+  });
+}
+
+void Session::EndInput() {
+  traffic_->Queue("\x04");
+  FlushTerminal();
+}
+
+void Session::HangUp() { HangUpWith(SIGHUP); }
+
+void Session::HangUpWith(int signal_number) {
+  hung_up_ = Clock::now();
+  if (chain_ < 0) return;
+  const pid_t foreground = terminal_->ForegroundGroup();
+  if (foreground > 0 && foreground != chain_) kill(-foreground, signal_number);
+  kill(-chain_, signal_number);
+  kill(-chain_, SIGCONT);
+}
+
+void Session::Snap(const std::string& path, int line_number) {
+  Framebuffer frame;
+  Compose(frame, true);
+  if (!WritePngSnapshot(frame, path)) {
+    settings_.console->Err("qelrun: key script line " + std::to_string(line_number) +
+                           ": cannot write " + path + "\n");
+  }
+}
+
+// The machine stops: qel is told at its key wait, a program on the text
+// screen is hung up.
+void Session::Stop(const std::string& message) {
+  settings_.console->Err(message);
+  settings_.console->Flush();
+  fatal_code_ = kStoppedStatus;
+  if (script_) script_->Stop();
+  if (qel_.key_wanted()) {
+    GiveKey(0);
+  } else if (!qel_.graphics()) {
+    HangUp();
+  }
+}
+
+// Closing the window is a hang-up, as closing a terminal is: the program
+// on the text screen ends, and qel, at its next key wait, quits.
+void Session::CloseWindow() {
+  closing_ = true;
+  settings_.window.reset();
+  guest_shows_ = false;
+  if (qel_.key_wanted()) {
+    GiveKey(0);
+  } else if (!qel_.graphics()) {
+    HangUp();
+  }
+}
+
+// A chain that a hang-up did not end within its grace is ended by force.
+void Session::Overtime() {
+  if (!hung_up_ || chain_ < 0 || qel_.key_wanted()) return;
+  if (Clock::now() - *hung_up_ >= kHangUpGrace) HangUpWith(SIGKILL);
+}
+
+void Session::Compose(Framebuffer& frame, bool cursor_on) const {
+  if (guest_shows_) {
+    frame = guest_.frame();
+  } else if (qel_.graphics()) {
+    frame = shared_->frame();
+  } else {
+    text_->Draw(geometry_, TextLook{display_bits_, cursor_on}, frame);
+  }
+}
+
+void Session::Present() {
+  if (!settings_.window) return;
+  const std::string& title = title_.Of(chain_, qel_.graphics() || qel_.connected());
+  guest_shows_ = guest_.Update(*settings_.window, GuestLook{display_bits_, geometry_.black_and_white});
+  Framebuffer frame;
+  Compose(frame, WindowView::CursorOn());
+  view_.Present(*settings_.window, frame, title);
+}
+
+}  // namespace
+
+int RunScreenMachine(MachineSettings settings) {
+  // A reader of the copy that went away must not end the machine.
+  signal(SIGPIPE, SIG_IGN);
+  Session session(std::move(settings));
+  return session.Run();
+}
+
+}  // namespace qel

@@ -1,0 +1,80 @@
+#include "host/machine/window_view.h"
+
+#include <ctime>
+#include <fstream>
+
+#include "host/screen/png_snapshot.h"
+#include "host/screen/screenshot_file.h"
+
+namespace qel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds kBlinkHalf{500};
+constexpr std::chrono::milliseconds kTitleReadEvery{250};
+
+}  // namespace
+
+bool WindowView::CursorOn() {
+  const auto since_start = Clock::now().time_since_epoch();
+  return (since_start / kBlinkHalf) % 2 == 0;
+}
+
+void WindowView::Present(MachineWindow& window, const Framebuffer& frame,
+                         const std::string& title) {
+  if (title != shown_title_) {
+    window.SetTitle(title);
+    shown_title_ = title;
+  }
+  if (shown_valid_ && frame == shown_) return;
+  window.Show(frame);
+  shown_ = frame;
+  shown_valid_ = true;
+}
+
+bool GuestView::Update(MachineWindow& window, const GuestLook& look) {
+  const GuestUpdate update = window.UpdateGuest(picture_);
+  if (update == GuestUpdate::kNone) {
+    picture_ = GuestPicture{};  // the next guest starts without this one's picture
+    return false;
+  }
+  if (picture_.empty()) return false;
+  if (update == GuestUpdate::kChanged || !(look == look_)) {
+    DrawGuestPicture(picture_, look, frame_);
+    look_ = look;
+  }
+  return true;
+}
+
+const std::string& ProgramTitle::Of(pid_t chain, bool qel_runs) {
+  if (qel_runs || chain < 0) {
+    title_ = kMachineWindowTitle;
+    return title_;
+  }
+  const Clock::time_point now = Clock::now();
+  if (now - read_ < kTitleReadEvery) return title_;
+  read_ = now;
+  std::ifstream in("/proc/" + std::to_string(chain) + "/environ", std::ios::binary);
+  std::string variable;
+  while (std::getline(in, variable, '\0')) {
+    if (variable.rfind("QEL_PROGRAM=", 0) == 0) {
+      title_ = variable.substr(12);
+      break;
+    }
+  }
+  return title_;
+}
+
+void SaveScreenshot(const Framebuffer& frame, Console& console) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const std::string path = FreeScreenshotPath(ScreenshotFolder(), local);
+  if (WritePngSnapshot(frame, path)) {
+    console.Err("qelrun: screenshot saved to " + path + "\n");
+  } else {
+    console.Err("qelrun: cannot write the screenshot " + path + "\n");
+  }
+}
+
+}  // namespace qel

@@ -1,0 +1,66 @@
+#pragma once
+// What the loader's window shows of the machine: the screen, drawn again only
+// when it changed, the cursor's blink, the title naming what runs, and the
+// screenshots the user asks for.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+
+#include "host/machine/guest_picture.h"
+#include "host/machine/machine_window.h"
+#include "palmtop/console.h"
+#include "palmtop/screen.h"
+
+namespace qel {
+
+class WindowView {
+ public:
+  // The blink's phase now: the text screen's cursor shows in one half.
+  static bool CursorOn();
+
+  // Shows `frame` and the title, each only when it changed since last shown.
+  void Present(MachineWindow& window, const Framebuffer& frame, const std::string& title);
+  // What the window shows now (it draws from this on its own events).
+  const Framebuffer& shown() const { return shown_; }
+
+ private:
+  Framebuffer shown_;
+  bool shown_valid_ = false;
+  std::string shown_title_;
+};
+
+// A DOS program's window taken into the loader's: its picture in the
+// palmtop's look, drawn again only when the picture or the look changed.
+// Until the first picture the loader's own screen shows (the text screen
+// saying where the program runs).
+class GuestView {
+ public:
+  // Takes the window's news; true while a guest's picture is to show.
+  bool Update(MachineWindow& window, const GuestLook& look);
+  const Framebuffer& frame() const { return frame_; }
+
+ private:
+  GuestPicture picture_;
+  GuestLook look_;
+  Framebuffer frame_;
+};
+
+// The window's title: "QEL" while qel runs; once it has handed over, the DOS
+// path that the command interpreter put in the application's environment
+// (QEL_PROGRAM). Read from the program at most four times a second.
+class ProgramTitle {
+ public:
+  const std::string& Of(pid_t chain, bool qel_runs);
+
+ private:
+  std::string title_ = kMachineWindowTitle;
+  std::chrono::steady_clock::time_point read_;
+};
+
+// Saves `frame` as a new PNG where screenshots go, and says where on
+// `console` (or that it could not).
+void SaveScreenshot(const Framebuffer& frame, Console& console);
+
+}  // namespace qel
