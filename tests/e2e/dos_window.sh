@@ -42,12 +42,13 @@ field() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }
 } >"$root/c/_dat/applst.dat"
 report="$root/c/PATTERN.TXT"
 
-run_pid=""
+run_pid="" alone_pid=""
 cleanup() {
-  if [[ -n "$run_pid" ]]; then
-    for process in $(dosbox_below "$run_pid"); do kill -9 "$process" 2>/dev/null || true; done
-    kill "$run_pid" 2>/dev/null || true
-  fi
+  local started
+  for started in $run_pid $alone_pid; do
+    for process in $(dosbox_below "$started"); do kill -9 "$process" 2>/dev/null || true; done
+    kill "$started" 2>/dev/null || true
+  done
   stop_x_display
 }
 trap cleanup EXIT
@@ -195,16 +196,18 @@ rm -f "$report"
     >"$QEL_SCRATCH/alone.txt" 2>&1 || status=$?
   echo "$status" >"$QEL_SCRATCH/alone-status"
 ) &
+alone_pid=$!
+# QEL's window is gone: the first window on the desktop is DOSBox's.
 alone=""
 for _ in $(seq 300); do
-  alone=$(xdotool search --onlyvisible --name '^DOSBox' 2>/dev/null | head -1) || true
-  [[ -n "$alone" ]] && break
+  alone=$(desktop_windows | head -1)
+  [[ -n "$alone" && "$(xdotool getwindowname "$alone" 2>/dev/null)" == DOSBox* ]] && break
+  alone=""
   sleep 0.1
 done
 if [[ -z "$alone" ]]; then
-  fail "DOSBox showed no window of its own"
+  fail "DOSBox showed no window of its own: [$(desktop_windows | tr '\n' ' ')]; $(cat "$QEL_SCRATCH/alone.txt")"
 else
-  expect_eq "$(desktop_windows | grep -c "^$alone\$")" 1 "DOSBox's own window stands on the desktop"
   # Its window is as DOSBox draws CGA: 640 x 400, lines doubled, lit pixels
   # light. The key goes in once the program has painted.
   shows_alone() {
