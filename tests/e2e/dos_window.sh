@@ -211,10 +211,10 @@ else
   # Its window is as DOSBox draws CGA: 640 x 400, lines doubled, lit pixels
   # light. The key goes in once the program has painted.
   shows_alone() {
-    import -window "$alone" -depth 8 "gray:$QEL_SCRATCH/alone.gray" 2>/dev/null || return 1
+    window=$alone shoot || return 1
     local lit unlit
-    lit=$(od -An -tu1 -j $((160 * 640 + 96)) -N 1 "$QEL_SCRATCH/alone.gray" | tr -d ' ')
-    unlit=$(od -An -tu1 -j $((160 * 640 + 95)) -N 1 "$QEL_SCRATCH/alone.gray" | tr -d ' ')
+    lit=$(od -An -tu1 -j $((160 * 640 + 96)) -N 1 "$QEL_SCRATCH/shot.gray" | tr -d ' ')
+    unlit=$(od -An -tu1 -j $((160 * 640 + 95)) -N 1 "$QEL_SCRATCH/shot.gray" | tr -d ' ')
     [[ -n "$lit" && -n "$unlit" ]] && ((lit > 128 && unlit < 128))
   }
   for _ in $(seq 300); do

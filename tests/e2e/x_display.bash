@@ -20,8 +20,17 @@ stop_x_display() {
   if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
 }
 
-# The window's pixels, one grey byte each.
-shoot() { import -window "$window" -depth 8 "gray:$QEL_SCRATCH/shot.gray" 2>/dev/null; }
+# The window's pixels, one grey byte each, as the screen shows them: read
+# from the root window, since a window of a DirectColor visual (which SDL's
+# OpenGL may choose) reads back black before its colours are set.
+shoot() {
+  local geometry
+  geometry=$(xwininfo -id "$window" 2>/dev/null | awk '
+    /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { if (w) print w "x" h "+" x "+" y }')
+  [[ -n "$geometry" ]] &&
+    import -window root -crop "$geometry" +repage -depth 8 "gray:$QEL_SCRATCH/shot.gray" 2>/dev/null
+}
 # Palmtop pixel (x, y) as the window shows it: 1 when its whole square is
 # black, 0 when all white, "blur" when mixed.
 palmtop_pixel() {
