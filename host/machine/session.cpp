@@ -104,6 +104,14 @@ class Session : private KeyScriptPacer::Target {
   WindowView view_;
   GuestView guest_;  // a DOS program's window in ours
   bool guest_shows_ = false;
+  // What the window last showed of the text screen, besides its cells.
+  struct TextShown {
+    TextGeometry geometry;
+    uint8_t display_bits = 0;
+    bool cursor_on = false;
+    bool operator==(const TextShown&) const = default;
+  };
+  std::optional<TextShown> text_shown_;
   ProgramTitle title_;
 };
 
@@ -422,12 +430,26 @@ void Session::Compose(Framebuffer& frame, bool cursor_on) const {
   }
 }
 
+// The text screen is drawn again only when its cells, its look or the
+// cursor's blink changed, so that a program waiting on it (or a DOS program
+// starting) leaves the loader idle.
 void Session::Present() {
   if (!settings_.window) return;
   const std::string& title = title_.Of(chain_, qel_.graphics() || qel_.connected());
   guest_shows_ = guest_.Update(*settings_.window, GuestLook{display_bits_, geometry_.black_and_white});
+  const bool cursor_on = WindowView::CursorOn();
+  if (guest_shows_ || qel_.graphics()) {
+    text_shown_.reset();
+  } else {
+    const TextShown now{geometry_, display_bits_, cursor_on};
+    if (!text_->TakeChanged() && text_shown_ == now) {
+      view_.Present(*settings_.window, view_.shown(), title);
+      return;
+    }
+    text_shown_ = now;
+  }
   Framebuffer frame;
-  Compose(frame, WindowView::CursorOn());
+  Compose(frame, cursor_on);
   view_.Present(*settings_.window, frame, title);
 }
 

@@ -4,9 +4,11 @@
 
 # Starts Xvfb on a free display number and exports DISPLAY; stops the test
 # when it cannot. Xvfb ends with the test (stop_x_display, from its trap).
+# Without -noreset the server starts afresh whenever its last client leaves
+# (QEL at its quit), and refuses whoever connects meanwhile.
 xvfb_pid=""
 start_x_display() {
-  Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$QEL_SCRATCH/display" \
+  Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp -noreset 3>"$QEL_SCRATCH/display" \
     >/dev/null 2>"$QEL_SCRATCH/xvfb.txt" &
   xvfb_pid=$!
   for _ in $(seq 300); do
