@@ -49,7 +49,8 @@ class GuestView {
 
 // The window's title: "QEL" while qel runs; once it has handed over, the DOS
 // path that the command interpreter put in the application's environment
-// (QEL_PROGRAM). Read from the program at most four times a second.
+// (QEL_PROGRAM), or for a DOS program in DOSBox's. Read from the program at
+// most four times a second.
 class ProgramTitle {
  public:
   const std::string& Of(pid_t chain, bool qel_runs);

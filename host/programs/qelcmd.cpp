@@ -3,8 +3,6 @@
 // so that the loader sees the program's own exit code. A DOS program (.COM,
 // .EXE, .BAT) runs in DOSBox instead, and its errorlevel is the exit code.
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <optional>
@@ -53,20 +51,6 @@ std::vector<std::string> Words(const std::vector<std::string>& pieces) {
   return words;
 }
 
-constexpr const char* kProgramVariable = "QEL_PROGRAM";
-
-// The loader reads the name from the environment this process started
-// with, which a host program gets at its exec. A DOS program keeps the
-// interpreter running, as DOSBox's parent, so the interpreter starts itself
-// again with the name in it; where it cannot, the title stays as it was.
-void StartAgainNamed(const std::vector<std::string>& arguments) {
-  std::vector<std::string> words = arguments;
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  execv("/proc/self/exe", argv.data());
-}
-
 int RunCommand(const std::vector<std::string>& arguments, qel::StdConsole& console) {
   if (AsksForHelp(arguments)) {
     console.Out(kUsage);
@@ -81,10 +65,9 @@ int RunCommand(const std::vector<std::string>& arguments, qel::StdConsole& conso
   if (words.empty()) return 0;  // nothing to run, as "/c" with an empty command
   const qel::HostEnvironment environment = qel::ReadHostEnvironment(console);
   qel::HostDos dos(environment.root);
-  // What runs, by its DOS path: the loader's window takes it as its title.
-  const char* started_as = std::getenv(kProgramVariable);
-  const bool named = started_as != nullptr && words[0] == started_as;
-  setenv(kProgramVariable, words[0].c_str(), 1);
+  // What runs, by its DOS path: the loader's window takes it as its title,
+  // from the program's environment (or DOSBox's).
+  setenv("QEL_PROGRAM", words[0].c_str(), 1);
   if (const std::optional<std::string> host = dos.HostPathOf(words[0])) {
     // The first bytes tell a DOS program from a host one, read by the root's rules.
     const std::optional<std::string> head = dos.root_files().ReadWhole(*host, 4);
@@ -94,7 +77,6 @@ int RunCommand(const std::vector<std::string>& arguments, qel::StdConsole& conso
       // The line as "/c" got it: DOS hands the program the rest of it as it stands.
       std::string line;
       for (size_t i = 2; i < arguments.size(); ++i) line += (i > 2 ? " " : "") + arguments[i];
-      if (!named) StartAgainNamed(arguments);
       return qel::RunInDosbox(environment, dos, kind, qel::SplitDosCommandLine(line), console);
     }
   }
