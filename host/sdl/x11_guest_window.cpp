@@ -4,8 +4,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xcomposite.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <bit>
 #include <cstring>
@@ -25,11 +28,88 @@ constexpr int kAway = -16384;
 // handler was there before.
 Display* g_guest_display = nullptr;
 XErrorHandler g_previous_handler = nullptr;
+int g_own_errors = 0;  // counted, so that a request can be seen to have failed
 
 int DropOwnErrors(Display* display, XErrorEvent* error) {
-  if (display == g_guest_display) return 0;
+  if (display == g_guest_display) {
+    ++g_own_errors;
+    return 0;
+  }
   return g_previous_handler != nullptr ? g_previous_handler(display, error) : 0;
 }
+
+// The guest's picture read through memory shared with the X server (MIT-SHM)
+// rather than through the connection: a megabyte a frame costs the server
+// and the loader a copy each instead of a transfer. Where the server cannot
+// share (another machine's), nothing, and the plain request reads it.
+class SharedImage {
+ public:
+  explicit SharedImage(Display* display) : display_(display) {}
+  ~SharedImage() { Free(); }
+  SharedImage(const SharedImage&) = delete;
+  SharedImage& operator=(const SharedImage&) = delete;
+
+  XImage* Read(Window window, const XWindowAttributes& attributes) {
+    if (broken_) return nullptr;
+    if (image_ == nullptr || image_->width != attributes.width ||
+        image_->height != attributes.height || depth_ != attributes.depth) {
+      Free();
+      if (!Make(attributes)) {
+        broken_ = true;
+        return nullptr;
+      }
+    }
+    if (!XShmGetImage(display_, window, image_, 0, 0, AllPlanes)) return nullptr;
+    return image_;
+  }
+
+ private:
+  bool Make(const XWindowAttributes& attributes) {
+    if (!XShmQueryExtension(display_)) return false;
+    image_ = XShmCreateImage(display_, attributes.visual, static_cast<unsigned>(attributes.depth),
+                             ZPixmap, nullptr, &segment_, static_cast<unsigned>(attributes.width),
+                             static_cast<unsigned>(attributes.height));
+    if (image_ == nullptr) return false;
+    depth_ = attributes.depth;
+    segment_.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image_->bytes_per_line) *
+                                             static_cast<size_t>(image_->height),
+                            IPC_CREAT | 0600);
+    if (segment_.shmid < 0) return false;
+    segment_.shmaddr = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
+    // Gone with the last detach, whatever ends this process.
+    shmctl(segment_.shmid, IPC_RMID, nullptr);
+    if (segment_.shmaddr == reinterpret_cast<char*>(-1)) {
+      segment_.shmaddr = nullptr;
+      return false;
+    }
+    image_->data = segment_.shmaddr;
+    segment_.readOnly = False;
+    const int errors = g_own_errors;
+    XShmAttach(display_, &segment_);
+    XSync(display_, False);
+    attached_ = g_own_errors == errors;
+    return attached_;
+  }
+
+  void Free() {
+    if (attached_) XShmDetach(display_, &segment_);
+    if (image_ != nullptr) {
+      image_->data = nullptr;
+      XDestroyImage(image_);
+    }
+    if (segment_.shmaddr != nullptr) shmdt(segment_.shmaddr);
+    image_ = nullptr;
+    segment_ = {};
+    attached_ = false;
+  }
+
+  Display* display_;
+  XImage* image_ = nullptr;
+  XShmSegmentInfo segment_{};
+  int depth_ = 0;
+  bool attached_ = false;
+  bool broken_ = false;
+};
 
 int ShiftOf(unsigned long mask) {
   int shift = 0;
@@ -63,6 +143,7 @@ struct X11GuestWindow::State {
   bool mapped = false;
   bool dirty = false;
   int screenshot_requests = 0;
+  std::unique_ptr<SharedImage> shared;
 };
 
 X11GuestWindow::X11GuestWindow(std::unique_ptr<State> state) : state_(std::move(state)) {
@@ -91,6 +172,7 @@ std::unique_ptr<X11GuestWindow> X11GuestWindow::Open(unsigned long host_window,
   g_previous_handler = XSetErrorHandler(DropOwnErrors);
   state->root = DefaultRootWindow(display);
   state->host = host_window;
+  state->shared = std::make_unique<SharedImage>(display);
   state->print_key = XKeysymToKeycode(display, XK_Print);
   state->return_key = XKeysymToKeycode(display, XK_Return);
   // Every window created on the desktop, and the focus reaching QEL's.
@@ -102,6 +184,7 @@ std::unique_ptr<X11GuestWindow> X11GuestWindow::Open(unsigned long host_window,
 
 X11GuestWindow::~X11GuestWindow() {
   Release();
+  state_->shared.reset();
   XCloseDisplay(state_->display);
   if (g_guest_display == state_->display) {
     g_guest_display = nullptr;
@@ -304,8 +387,11 @@ bool X11GuestWindow::Capture(GuestPicture& picture) {
       attributes.height <= 0) {
     return false;
   }
-  XImage* image = XGetImage(s.display, s.guest, 0, 0, static_cast<unsigned>(attributes.width),
-                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  XImage* shared = s.shared->Read(s.guest, attributes);
+  XImage* image = shared != nullptr
+                      ? shared
+                      : XGetImage(s.display, s.guest, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
   if (image == nullptr) return false;
   picture.width = image->width;
   picture.height = image->height;
@@ -329,7 +415,7 @@ bool X11GuestWindow::Capture(GuestPicture& picture) {
       }
     }
   }
-  XDestroyImage(image);
+  if (image != shared) XDestroyImage(image);
   return true;
 }
 
