@@ -178,9 +178,9 @@ double InQel(const std::string& qelrun, int scale) {
 
 double Alone(const std::vector<std::string>& command) {
   const Clock::time_point start = Clock::now();
-  // As qelcmd starts it, but for the class that finds its window.
+  // As qelcmd starts it (no sound), but for the class that finds its window.
   const pid_t dosbox = Start(command, {std::string("SDL_VIDEO_X11_WMCLASS=") + kAloneClass,
-                                       "SDL_VIDEODRIVER=x11"});
+                                       "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
   const Window window = FindWindow(nullptr, kAloneClass);
   if (window == 0) GiveUp("no DOSBox window", dosbox);
   // DOSBox draws the CGA's lines twice.

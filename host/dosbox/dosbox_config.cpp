@@ -89,9 +89,18 @@ std::string Trim(std::string_view text) {
 
 bool IsDosNameChar(char c) {
   const unsigned char u = static_cast<unsigned char>(c);
-  if (u >= 0x80) return true;
-  return std::isalnum(u) || std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+  return u < 0x80 && (std::isalnum(u) || std::strchr("!#$%&'()-@^_`{}~", c) != nullptr);
 }
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+constexpr const char* kRunStarted = "run";
+constexpr const char* kRunProgramMissing = "missing";
+constexpr const char* kRunDriveMissing = "nodrive";
 
 }  // namespace
 
@@ -118,6 +127,17 @@ std::optional<int> ParseErrorlevel(std::string_view text) {
   return level;
 }
 
+RunStatus ParseRunStatus(std::string_view text) {
+  const std::string value = Trim(text.substr(0, text.find_first_of("\r\n")));
+  if (const std::optional<int> level = ParseErrorlevel(value)) {
+    return RunStatus{RunOutcome::kEnded, *level};
+  }
+  if (value == kRunStarted) return RunStatus{RunOutcome::kStarted};
+  if (value == kRunProgramMissing) return RunStatus{RunOutcome::kProgramMissing};
+  if (value == kRunDriveMissing) return RunStatus{RunOutcome::kDriveMissing};
+  return RunStatus{};
+}
+
 bool IsDos83Name(std::string_view name) {
   if (name == "." || name == "..") return false;
   const size_t dot = name.find('.');
@@ -128,6 +148,30 @@ bool IsDos83Name(std::string_view name) {
   if (dot != std::string_view::npos && extension.empty()) return false;
   return std::all_of(base.begin(), base.end(), IsDosNameChar) &&
          std::all_of(extension.begin(), extension.end(), IsDosNameChar);
+}
+
+bool IsDosDeviceName(std::string_view name) {
+  static constexpr const char* kDevices[] = {"NUL",  "CON",  "AUX",  "PRN",  "COM1", "COM2",
+                                             "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+  const std::string base = Upper(name.substr(0, name.find('.')));
+  return std::any_of(std::begin(kDevices), std::end(kDevices),
+                     [&](const char* device) { return base == device; });
+}
+
+std::string DosboxNameProblem(std::string_view name) {
+  if (IsDosDeviceName(name)) {
+    return "\"" + std::string(name) +
+           "\" is a DOS device's name, which DOS opens instead of any file of that name";
+  }
+  if (std::any_of(name.begin(), name.end(),
+                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    return "\"" + std::string(name) +
+           "\" has characters beyond ASCII, which DOS cannot hold as the host writes them";
+  }
+  if (!IsDos83Name(name)) {
+    return "DOSBox sees only DOS 8.3 names, and \"" + std::string(name) + "\" is not one";
+  }
+  return "";
 }
 
 bool SafeForDosbox(std::string_view host_path) {
@@ -164,18 +208,32 @@ std::string DosboxUserBatch(const DosboxRun& run) {
 }
 
 std::string DosboxRunBatch(const DosboxRun& run) {
+  const std::string status = std::string(1, run.private_drive.letter) + ":\\" + kErrorlevelFile;
+  const std::string program_drive = run.program.substr(0, 2);
+  const std::string current_drive = std::string(1, run.current_drive) + ":";
   std::string text = "@echo off\r\n";
+  // DOSBox says nothing when a mount failed or a program is not there, and
+  // sets no errorlevel: the batch looks first. "X:\NUL" stands for a drive.
+  // (A redirection is opened even where "if" fails, so each check only jumps.)
+  text += "if not exist " + program_drive + "\\NUL goto qelnodrive\r\n";
+  if (current_drive != program_drive) {
+    text += "if not exist " + current_drive + "\\NUL goto qelnodrive\r\n";
+  }
+  text += "if not exist " + BatchText(run.program) + " goto qelmissing\r\n";
+  text += std::string("echo ") + kRunStarted + ">" + status + "\r\n";
   text += (run.batch ? "call " : "") + BatchText(run.program + run.tail) + "\r\n";
   // "if errorlevel N" holds for N and above: test from the top, one label each.
   for (int level = 255; level >= 1; --level) {
     text += "if errorlevel " + std::to_string(level) + " goto qel" + std::to_string(level) + "\r\n";
   }
-  const std::string status = std::string(1, run.private_drive.letter) + ":\\" + kErrorlevelFile;
   text += "echo 0>" + status + "\r\ngoto qelend\r\n";
   for (int level = 255; level >= 1; --level) {
     text += ":qel" + std::to_string(level) + "\r\necho " + std::to_string(level) + ">" + status +
             "\r\ngoto qelend\r\n";
   }
+  text +=
+      std::string(":qelnodrive\r\necho ") + kRunDriveMissing + ">" + status + "\r\ngoto qelend\r\n";
+  text += std::string(":qelmissing\r\necho ") + kRunProgramMissing + ">" + status + "\r\n";
   text += ":qelend\r\n";
   return text;
 }

@@ -79,9 +79,9 @@ printf '@echo off\r\nmount e %s\r\ncopy e:\\secret.txt c:\\stolen.txt\r\nc:\\app
 qelcmd c 'c:\apps\steal.bat'
 expect_eq "$status" 1 "the batch went on after the refused mount"
 [[ -z "$(find "$root/c" -iname stolen.txt)" ]] || fail "a DOS program mounted a host folder"
-# ...and a link inside a drive that leads outside stops the run, even one
-# to a file not made yet (DOSBox would create it there); links that stay
-# inside, or lead nowhere, do not.
+# ...and a link inside a drive that leads out of the drives stops the run,
+# even one to a file not made yet (DOSBox would create it there); links that
+# stay inside, or lead nowhere, do not.
 ln -s ../../_dat "$root/c/apps/sub/dat"
 ln -s loop2 "$root/c/apps/sub/loop1"
 ln -s loop1 "$root/c/apps/sub/loop2"
@@ -91,7 +91,7 @@ for target in "$QEL_SCRATCH/outside" "$QEL_SCRATCH/outside/new.txt" ../../../..;
   ln -s "$target" "$root/c/apps/sub/out"
   qelcmd c 'c:\apps\report.com' 2
   expect_eq "$status" 1 "link to $target: exit code"
-  grep -q 'C:\\apps\\sub\\out is a link that leads outside the palmtop root' "$QEL_SCRATCH/err" ||
+  grep -q "C:\\\\apps\\\\sub\\\\out is a link that leads outside the palmtop's drives" "$QEL_SCRATCH/err" ||
     fail "link to $target: message [$(cat "$QEL_SCRATCH/err")]"
   [[ ! -e "$report" ]] || fail "link to $target: the program ran"
   rm "$root/c/apps/sub/out"

@@ -23,7 +23,7 @@ depends="$(field Depends)"
 for library in libc6 libpng16-16 libsdl2-2.0-0; do
   [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
-expect_eq "$(field Recommends)" dosbox "Recommends"
+expect_eq "$(field Recommends)" "dosbox, bubblewrap" "Recommends"
 [[ "$(basename "$deb")" == "qel_$(field Version)_$(field Architecture).deb" ]] ||
   fail "file name $(basename "$deb")"
 
