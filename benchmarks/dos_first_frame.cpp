@@ -7,10 +7,15 @@
 //     program) shows its main screen; from the Enter key (sent as a real key
 //     press) to the first frame of QEL's window that shows the whole pattern;
 //   alone: from starting DOSBOX-COMMAND (its window marked with the class
-//     qel-bench-alone) to the first frame of its window with the pattern.
+//     qel-bench-alone) to the first frame of its window with the pattern;
+//   window: qelrun on its main screen, DOSBOX-COMMAND started with the class
+//     that QEL's window takes in, to the first frame of QEL's window with the
+//     pattern: the window's own share, without the launch (QEL, the
+//     command interpreter, the sandbox).
 //
-// Prints each time, then "median-qel M median-alone M ratio R" (milliseconds).
-// Needs an X display (Xvfb) and the XTEST extension.
+// Prints each time, then "median-qel M median-alone M ratio R" and
+// "median-window M ratio R" (milliseconds). Needs an X display (Xvfb) and
+// the XTEST extension.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -176,6 +181,27 @@ double InQel(const std::string& qelrun, int scale) {
   return took;
 }
 
+double InWindow(const std::string& qelrun, int scale, const std::vector<std::string>& command) {
+  const pid_t run = Start({qelrun, "--scale", std::to_string(scale)}, {"QEL_DISPLAY=sdl"});
+  const Window window = FindWindow("QEL ", nullptr);
+  if (window == 0) GiveUp("no QEL window", run);
+  if (!WaitFor(window, kMainScreen, scale, scale)) GiveUp("no main screen", run);
+  XSetInputFocus(g_display, window, RevertToParent, CurrentTime);
+  XSync(g_display, False);
+  const Clock::time_point start = Clock::now();
+  const pid_t dosbox =
+      Start(command, {"SDL_VIDEO_X11_WMCLASS=qel-dos-" + std::to_string(window),
+                      "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
+  if (!WaitFor(window, kPattern, scale, scale)) GiveUp("no pattern in QEL's window", dosbox);
+  const double took = Milliseconds(Clock::now() - start);
+  Press(XK_k);
+  waitpid(dosbox, nullptr, 0);
+  if (!WaitFor(window, kMainScreen, scale, scale)) GiveUp("QEL did not come back", run);
+  Press(XK_Escape);
+  waitpid(run, nullptr, 0);
+  return took;
+}
+
 double Alone(const std::vector<std::string>& command) {
   const Clock::time_point start = Clock::now();
   // As qelcmd starts it (no sound), but for the class that finds its window.
@@ -216,14 +242,17 @@ int main(int argc, char** argv) {
   }
   XSetErrorHandler(IgnoreErrors);
   const std::vector<std::string> alone(split + 1, argv + argc);
-  std::vector<double> in_qel, by_itself;
+  std::vector<double> in_qel, by_itself, in_window;
   for (int i = 0; i < runs; ++i) {
     in_qel.push_back(InQel(argv[3], scale));
     by_itself.push_back(Alone(alone));
-    std::printf("qel %.1f alone %.1f\n", in_qel.back(), by_itself.back());
+    in_window.push_back(InWindow(argv[3], scale, alone));
+    std::printf("qel %.1f alone %.1f window %.1f\n", in_qel.back(), by_itself.back(),
+                in_window.back());
     std::fflush(stdout);
   }
-  const double qel = Median(in_qel), single = Median(by_itself);
+  const double qel = Median(in_qel), single = Median(by_itself), window = Median(in_window);
   std::printf("median-qel %.1f median-alone %.1f ratio %.2f\n", qel, single, qel / single);
+  std::printf("median-window %.1f ratio %.2f\n", window, window / single);
   return 0;
 }
