@@ -136,7 +136,6 @@ struct X11GuestWindow::State {
   Window host = 0;
   int damage_event_base = 0;
   KeyCode print_key = 0;
-  KeyCode return_key = 0;
   std::set<Window> candidates;  // new top-level windows not yet known to be ours or not
   Window guest = 0;
   Damage damage = 0;
@@ -174,7 +173,6 @@ std::unique_ptr<X11GuestWindow> X11GuestWindow::Open(unsigned long host_window,
   state->host = host_window;
   state->shared = std::make_unique<SharedImage>(display);
   state->print_key = XKeysymToKeycode(display, XK_Print);
-  state->return_key = XKeysymToKeycode(display, XK_Return);
   // Every window created on the desktop, and the focus reaching QEL's.
   XSelectInput(display, state->root, SubstructureNotifyMask);
   XSelectInput(display, state->host, FocusChangeMask);
@@ -266,9 +264,9 @@ void X11GuestWindow::Handle(const XEvent& event) {
     case KeyRelease:
       if (event.xkey.keycode == s.print_key) {
         if (event.type == KeyPress) ++s.screenshot_requests;
-      } else if (event.xkey.keycode != s.return_key && s.guest != 0) {
-        // Another key pressed or let go while a grabbed one is held (Alt let
-        // go before Enter): it comes to us, and the guest would never know.
+      } else if (s.guest != 0) {
+        // Another key pressed or let go while Print Screen is held: it comes
+        // to us, and the guest would never know (a key held down forever).
         XEvent forwarded = event;
         forwarded.xkey.window = s.guest;
         XSendEvent(s.display, s.guest, False, KeyPressMask | KeyReleaseMask, &forwarded);
@@ -315,22 +313,19 @@ void X11GuestWindow::Take(unsigned long window) {
   XFlush(s.display);
 }
 
-// Keys that stay QEL's while the guest has the others: Print Screen, QEL's
-// screenshot key, and Alt+Enter, DOSBox's full-screen key, which would put
-// the program on a window of its own over the whole desktop; it does
-// nothing instead. Alt+Enter is grabbed with every state of the lock keys.
+// Print Screen stays QEL's screenshot key while the guest has the others,
+// pressed alone (with any lock key on): DOSBox has no use for it, and Shift
+// or Ctrl with it still go to DOSBox. While it is held every key comes to
+// QEL's window, so the grab is kept to the one key.
 void X11GuestWindow::GrabKeys(bool grab) {
   State& s = *state_;
   const unsigned locks[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
-  if (grab) {
-    XGrabKey(s.display, s.print_key, AnyModifier, s.host, False, GrabModeAsync, GrabModeAsync);
-    for (const unsigned lock : locks) {
-      XGrabKey(s.display, s.return_key, Mod1Mask | lock, s.host, False, GrabModeAsync,
-               GrabModeAsync);
+  for (const unsigned lock : locks) {
+    if (grab) {
+      XGrabKey(s.display, s.print_key, lock, s.host, False, GrabModeAsync, GrabModeAsync);
+    } else {
+      XUngrabKey(s.display, s.print_key, lock, s.host);
     }
-  } else {
-    XUngrabKey(s.display, s.print_key, AnyModifier, s.host);
-    for (const unsigned lock : locks) XUngrabKey(s.display, s.return_key, Mod1Mask | lock, s.host);
   }
 }
 

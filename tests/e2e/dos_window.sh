@@ -127,9 +127,6 @@ wait_dosbox || fail "no DOSBox under qelrun"
 # 2. One window on the desktop: QEL's; DOSBox's is inside it.
 expect_eq "$(desktop_windows | tr '\n' ' ')" "$window " "windows on the desktop"
 # 3. Print Screen is still QEL's: a screenshot of the program, black on white.
-# Before it, Alt+Enter (DOSBox's full-screen key) is dropped: the program
-# stays in QEL's window, however long one looks.
-xdotool key alt+Return
 xdotool key Print
 for _ in $(seq 150); do
   compgen -G "$QEL_SCRATCH/qel-*.png" >/dev/null && break
@@ -143,10 +140,6 @@ else
   expect_eq "$(pixel 96 80)$(pixel 95 80)$(pixel 24 30)$(pixel 25 30)" 1010 "screenshot's pattern pixels"
   rm -f "$shot"
 fi
-for _ in $(seq 10); do
-  [[ "$(desktop_windows | tr '\n' ' ')" == "$window " ]] || { fail "Alt+Enter took the program out of QEL's window"; break; }
-  sleep 0.1
-done
 # 4. A key typed in the window reaches the program; it ends, and QEL's
 # screen comes back with the keys: Esc quits.
 rm -f "$report"
