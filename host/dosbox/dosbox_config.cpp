@@ -10,22 +10,10 @@ namespace qel {
 namespace {
 
 // What the palmtop offers a DOS program, in DOSBox's terms: a slow machine
-// with a few megabytes, no sound card, no serial or game ports, the US
-// keyboard that QEL's own key mapping follows, and DOSBox's own window.
+// with a few megabytes, no sound card, no serial or game ports, and the US
+// keyboard that QEL's own key mapping follows. The machine and its window
+// come first (MachineSettings).
 constexpr const char* kSettings =
-    "# Written by qelcmd for one run of a DOS program, and removed after it.\n"
-    "[sdl]\n"
-    "fullscreen=false\n"
-    "output=surface\n"
-    "autolock=false\n"
-    "usescancodes=true\n"
-    "[dosbox]\n"
-    "machine=svga_s3\n"
-    "memsize=4\n"
-    "[render]\n"
-    "frameskip=0\n"
-    "aspect=false\n"
-    "scaler=%SCALER%\n"
     "[cpu]\n"
     "core=normal\n"
     "cputype=auto\n"
@@ -59,11 +47,27 @@ constexpr const char* kSettings =
     "[ipx]\n"
     "ipx=false\n";
 
-// DOSBox draws 80 x 25 text as 720 x 400 pixels; its scalers multiply that
-// by 1, 2 or 3. QEL's window is 200 pixels high at scale 1.
-const char* ScalerFor(int window_scale) {
-  const int factor = std::clamp((window_scale + 1) / 2, 1, 3);
-  return factor == 1 ? "none" : factor == 2 ? "normal2" : "normal3";
+// The palmtop's screen is CGA's: 640 x 200 in two colours, and its text
+// modes in 8 x 8 cells. DOSBox draws every CGA mode with its lines doubled,
+// 640 x 400 (the 320-pixel modes doubled in width by the scaler, or left
+// 320 x 200 where the loader samples the picture itself), on the plain
+// surface, which needs no OpenGL.
+std::string MachineSettings(const DosboxRun& run) {
+  std::string text =
+      "# Written by qelcmd for one run of a DOS program, and removed after it.\n"
+      "[sdl]\n"
+      "fullscreen=false\n"
+      "output=surface\n"
+      "autolock=false\n"
+      "usescancodes=true\n"
+      "[dosbox]\n"
+      "machine=cga\n"
+      "memsize=4\n"
+      "[render]\n"
+      "frameskip=0\n"
+      "aspect=false\n";
+  text += run.in_qel_window ? "scaler=none\n" : "scaler=normal2x\n";
+  return text;
 }
 
 // A batch line keeps "%" as it stands only when doubled.
@@ -178,9 +182,7 @@ bool SafeForDosbox(std::string_view host_path) {
 }
 
 std::string DosboxConfigText(const DosboxRun& run) {
-  std::string text = kSettings;
-  const size_t scaler = text.find("%SCALER%");
-  text.replace(scaler, std::strlen("%SCALER%"), ScalerFor(run.window_scale));
+  std::string text = MachineSettings(run) + kSettings;
 
   const std::string own(1, run.private_drive.letter);
   text += "[autoexec]\n@echo off\n";

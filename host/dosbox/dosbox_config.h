@@ -25,7 +25,7 @@ struct DosboxRun {
   std::string tail;                      // as DOS gives it, blanks included
   bool batch = false;
   uint8_t video_mode = 3;                  // the BIOS text mode the program starts in
-  int window_scale = 0;                    // QEL's window pixels per palmtop pixel; 0 when unknown
+  bool in_qel_window = false;              // the loader's window takes DOSBox's in
   std::vector<std::string> user_autoexec;  // run after the mounts, before the lock
 };
 

@@ -242,6 +242,33 @@ struct DosboxLaunch {
   std::string xauthority;
 };
 
+// Where DOSBox's window shows: inside the loader's when the loader said it
+// takes it in (on X11), else on the desktop as a window of its own.
+bool InQelWindow(const HostEnvironment& environment) {
+  return environment.display == DisplayKind::kSdl && !environment.dos_window_class.empty();
+}
+
+// The class name by which the loader's window knows DOSBox's window for its
+// own (SDL 1.2 gives it to the window), for the DOSBox about to start.
+void MarkDosboxWindow(const HostEnvironment& environment) {
+  if (InQelWindow(environment)) {
+    setenv("SDL_VIDEO_X11_WMCLASS", environment.dos_window_class.c_str(), 1);
+  } else {
+    unsetenv("SDL_VIDEO_X11_WMCLASS");
+  }
+}
+
+// The line on the text screen while DOSBox has the program: on a line of
+// its own, since QEL leaves "Loading..." open.
+std::string WhereItShows(const HostEnvironment& environment, const std::string& program) {
+  if (environment.display == DisplayKind::kHeadless) {
+    return "\n" + program + " runs in DOSBox, headless: it has no window and no keys.\n";
+  }
+  if (InQelWindow(environment)) return "\n" + program + " runs in DOSBox, in this window.\n";
+  return "\n" + program +
+         " runs in DOSBox's own window: this window takes DOS programs in only on X11.\n";
+}
+
 DosboxRun PlanRun(const HostEnvironment& environment, HostDos& dos, DosProgramKind kind,
                   const DosCommandLine& line, const std::string& folder, DosboxLaunch& launch) {
   const DriveFolders folders(environment.root);
@@ -297,7 +324,7 @@ DosboxRun PlanRun(const HostEnvironment& environment, HostDos& dos, DosProgramKi
 
   const PalmtopState state = HostPalmtop::ReadState(environment.root);
   run.video_mode = DosVideoModeFor(state.zoom, state.text_mode == 0x02);
-  run.window_scale = environment.window_scale;
+  run.in_qel_window = InQelWindow(environment);
   return run;
 }
 
@@ -530,11 +557,9 @@ int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind
     console.Err(prefix + failure.message + "\n");
     return 1;
   }
-  // On a line of its own: QEL leaves "Loading..." open.
-  console.Out("\n" + line.program +
-              (launch.headless ? " runs in DOSBox, headless: it has no window and no keys.\n"
-                               : " runs in the DOSBox window.\n"));
+  console.Out(WhereItShows(environment, line.program));
   console.Flush();
+  MarkDosboxWindow(environment);
   TerminalKeysIgnored keys_ignored;
   const std::optional<int> status = StartAndWait(launch, folder.path(), arguments);
   if (!status) {

@@ -103,6 +103,16 @@ class Session : private KeyScriptPacer::Target {
   // The window.
   std::deque<WindowInput> window_input_;  // keys, clicks and the wheel
   WindowView view_;
+  GuestView guest_;  // a DOS program's window in ours
+  bool guest_shows_ = false;
+  // What the window last showed of the text screen, besides its cells.
+  struct TextShown {
+    TextGeometry geometry;
+    uint8_t display_bits = 0;
+    bool cursor_on = false;
+    bool operator==(const TextShown&) const = default;
+  };
+  std::optional<TextShown> text_shown_;
   ProgramTitle title_;
   TitleNotice notice_;
 };
@@ -165,6 +175,11 @@ bool Session::StartQel(std::string& failure) {
   terminal_->RestoreSettings();
   text_->EndProgram();
   std::vector<std::string> environment = settings_.environment;
+  if (settings_.window) {
+    // Tells a DOS program's interpreter that its DOSBox window will show in ours.
+    const std::string guest = settings_.window->GuestVariable();
+    if (!guest.empty()) environment.push_back(guest);
+  }
   std::vector<int> inherited;
   if (!qel_.Open(*shared_, settings_.quit_report, environment, inherited, failure)) return false;
   chain_ = terminal_->Start(settings_.qel_argv, environment, inherited, failure);
@@ -187,6 +202,9 @@ int Session::RunChain() {
     if (qel_.connected()) watched.push_back({qel_.fd(), POLLIN, 0});
     if (watch_->fd() >= 0) watched.push_back({watch_->fd(), POLLIN, 0});
     if (script_ && script_->WantsInput()) watched.push_back({script_->fd(), POLLIN, 0});
+    if (settings_.window && settings_.window->EventFd() >= 0) {
+      watched.push_back({settings_.window->EventFd(), POLLIN, 0});
+    }
     // The window, a key waiting for a settled screen and the grace times
     // need turns of their own.
     const bool ticking =
@@ -405,6 +423,7 @@ void Session::Stop(const std::string& message) {
 void Session::CloseWindow() {
   closing_ = true;
   settings_.window.reset();
+  guest_shows_ = false;
   if (qel_.key_wanted()) {
     GiveKey(0);
   } else if (!qel_.graphics()) {
@@ -419,18 +438,35 @@ void Session::Overtime() {
 }
 
 void Session::Compose(Framebuffer& frame, bool cursor_on) const {
-  if (qel_.graphics()) {
+  if (guest_shows_) {
+    frame = guest_.frame();
+  } else if (qel_.graphics()) {
     frame = shared_->frame();
   } else {
     text_->Draw(geometry_, TextLook{display_bits_, cursor_on}, frame);
   }
 }
 
+// The text screen is drawn again only when its cells, its look or the
+// cursor's blink changed, so that a program waiting on it (or a DOS program
+// starting) leaves the loader idle.
 void Session::Present() {
   if (!settings_.window) return;
   const std::string& title = notice_.Over(title_.Of(chain_, qel_.graphics() || qel_.connected()));
+  guest_shows_ = guest_.Update(*settings_.window, GuestLook{display_bits_, geometry_.black_and_white});
+  const bool cursor_on = WindowView::CursorOn();
+  if (guest_shows_ || qel_.graphics()) {
+    text_shown_.reset();
+  } else {
+    const TextShown now{geometry_, display_bits_, cursor_on};
+    if (!text_->TakeChanged() && text_shown_ == now) {
+      view_.Present(*settings_.window, view_.shown(), title);
+      return;
+    }
+    text_shown_ = now;
+  }
   Framebuffer frame;
-  Compose(frame, WindowView::CursorOn());
+  Compose(frame, cursor_on);
   view_.Present(*settings_.window, frame, title);
 }
 

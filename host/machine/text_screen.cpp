@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "host/machine/ink_levels.h"
 #include "palmtop/services.h"
 
 namespace qel {
@@ -52,25 +53,8 @@ const VTermScreenCallbacks kCallbacks = {
     nullptr,
 };
 
-// Ink levels: 0 paper, 4 solid ink, between them the palmtop's grey patterns
-// (a quarter, half and three quarters of the pixels inked).
-constexpr int kPaper = 0;
-constexpr int kInk = 4;
-
-bool PatternPixel(int level, int x, int y) {
-  switch (level) {
-    case 0:
-      return false;
-    case 1:
-      return x % 2 == 0 && y % 2 == 0;
-    case 2:
-      return (x + y) % 2 == 0;
-    case 3:
-      return !(x % 2 == 1 && y % 2 == 1);
-    default:
-      return true;
-  }
-}
+constexpr int kPaper = kPaperLevel;
+constexpr int kInk = kInkLevel;
 
 bool GlyphPixel(const TextFontTables& fonts, TextFont font, uint8_t code, int x, int y) {
   switch (font) {
@@ -106,8 +90,8 @@ CellLevels LevelsOf(const VTermScreen* screen, const VTermScreenCell& cell, bool
   if (cell.attrs.bold) levels.ink = std::min(kInk, levels.ink + 1);
   if (cell.attrs.reverse) std::swap(levels.ink, levels.paper);
   if (!shading) {
-    levels.ink = levels.ink >= 2 ? kInk : kPaper;
-    levels.paper = levels.paper >= 2 ? kInk : kPaper;
+    levels.ink = SolidLevel(levels.ink);
+    levels.paper = SolidLevel(levels.paper);
   }
   // Text in the colour of its background would vanish: it takes the
   // opposite of the background instead.
@@ -302,7 +286,7 @@ void TextScreen::Draw(const TextGeometry& geometry, const TextLook& look,
         for (int x = 0; x < width; ++x) {
           const int px = column * width + x;
           const bool ink = underline || GlyphPixel(fonts_, geometry.font, code, x, y);
-          frame.Set(px, py, PatternPixel(ink ? levels.ink : levels.paper, px, py));
+          frame.Set(px, py, InkPatternPixel(ink ? levels.ink : levels.paper, px, py));
         }
       }
     }

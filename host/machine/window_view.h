@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "host/machine/guest_picture.h"
 #include "host/machine/machine_window.h"
 #include "palmtop/console.h"
 #include "palmtop/screen.h"
@@ -31,9 +32,26 @@ class WindowView {
   std::string shown_title_;
 };
 
+// A DOS program's window taken into the loader's: its picture in the
+// palmtop's look, drawn again only when the picture or the look changed.
+// Until the first picture the loader's own screen shows (the text screen
+// saying where the program runs).
+class GuestView {
+ public:
+  // Takes the window's news; true while a guest's picture is to show.
+  bool Update(MachineWindow& window, const GuestLook& look);
+  const Framebuffer& frame() const { return frame_; }
+
+ private:
+  GuestPicture picture_;
+  GuestLook look_;
+  Framebuffer frame_;
+};
+
 // The window's title: "QEL" while qel runs; once it has handed over, the DOS
 // path that the command interpreter put in the application's environment
-// (QEL_PROGRAM). Read from the program at most four times a second.
+// (QEL_PROGRAM), or for a DOS program in DOSBox's. Read from the program at
+// most four times a second.
 class ProgramTitle {
  public:
   const std::string& Of(pid_t chain, bool qel_runs);

@@ -101,11 +101,16 @@ std::string ProgramFolder() {
 }
 
 // The environment of every program of the chain: the loader's own, with the
-// terminal type of the text screen.
+// terminal type of the text screen. Whether DOS programs show in the window
+// is this loader's word alone, not that of a session it may itself run in.
 std::vector<std::string> ChainEnvironment() {
+  const std::string dos_window = std::string(qel::kDosWindowVariable) + "=";
   std::vector<std::string> variables;
   for (char** variable = environ; *variable != nullptr; ++variable) {
-    if (std::strncmp(*variable, "TERM=", 5) != 0) variables.emplace_back(*variable);
+    if (std::strncmp(*variable, "TERM=", 5) != 0 &&
+        std::strncmp(*variable, dos_window.c_str(), dos_window.size()) != 0) {
+      variables.emplace_back(*variable);
+    }
   }
   variables.emplace_back("TERM=xterm");
   return variables;

@@ -66,20 +66,25 @@ TEST(DosboxConfig, DosboxTakesAtMostFourKilobytesOfAutoexec) {
   EXPECT_LT(config.size() - config.find("[autoexec]"), 4096u);
 }
 
-TEST(DosboxConfig, SettingsAskForNoSoundAndMatchTheWindowScale) {
-  const std::vector<std::string> lines = Lines(DosboxConfigText(SampleRun()));
-  for (const char* wanted : {"nosound=true", "memsize=4", "keyboardlayout=none", "serial1=disabled",
-                             "fullscreen=false", "scaler=none"}) {
-    EXPECT_NE(std::find(lines.begin(), lines.end(), wanted), lines.end()) << wanted;
-  }
-  const std::pair<int, const char*> scales[] = {{0, "scaler=none"},    {2, "scaler=none"},
-                                                {3, "scaler=normal2"}, {4, "scaler=normal2"},
-                                                {6, "scaler=normal3"}, {8, "scaler=normal3"}};
-  for (const auto& [scale, scaler] : scales) {
+// A CGA machine like the palmtop's screen, drawn on the plain surface:
+// where the loader's window takes DOSBox's in, it samples the picture itself
+// (no scaler); in a window of DOSBox's own every mode is doubled to the
+// same 640 x 400.
+TEST(DosboxConfig, SettingsAskForACgaMachineAndNoSound) {
+  for (const bool in_qel_window : {true, false}) {
     DosboxRun run = SampleRun();
-    run.window_scale = scale;
-    const std::vector<std::string> scaled = Lines(DosboxConfigText(run));
-    EXPECT_NE(std::find(scaled.begin(), scaled.end(), scaler), scaled.end()) << scale;
+    run.in_qel_window = in_qel_window;
+    const std::vector<std::string> lines = Lines(DosboxConfigText(run));
+    for (const char* wanted :
+         {"machine=cga", "output=surface", "aspect=false", "nosound=true", "memsize=4",
+          "keyboardlayout=none", "serial1=disabled", "fullscreen=false",
+          in_qel_window ? "scaler=none" : "scaler=normal2x"}) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), wanted), lines.end())
+          << wanted << " in_qel_window " << in_qel_window;
+    }
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("scaler=", 0) == 0; }),
+              1);
   }
 }
 

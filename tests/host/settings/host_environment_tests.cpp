@@ -85,6 +85,27 @@ TEST_F(HostEnvironmentTest, ReadsClockAndLog) {
   EXPECT_EQ(HostClock(environment.clock).Now().minute, 59);
 }
 
+// The loader's word to the command interpreter: only a plain class name is
+// handed to DOSBox; anything else leaves DOSBox its own window, quietly,
+// since no user sets it.
+TEST_F(HostEnvironmentTest, TakesTheDosWindowClassOnlyWhenItIsAPlainName) {
+  EXPECT_EQ(Read().dos_window_class, "");
+  const std::pair<std::string, std::string> cases[] = {
+      {"qel-dos-2097153", "qel-dos-2097153"},
+      {"a.b_c-9", "a.b_c-9"},
+      {"", ""},
+      {"two words", ""},
+      {"x;rm", ""},
+      {"name\nnext", ""},
+      {std::string(64, 'q'), std::string(64, 'q')},
+      {std::string(65, 'q'), ""},
+  };
+  for (const auto& [value, taken] : cases) {
+    variables["QEL_DOS_WINDOW"] = value;
+    EXPECT_EQ(Read().dos_window_class, taken) << value;
+  }
+}
+
 struct RefusalCase {
   const char* variable;
   std::string value;
