@@ -8,16 +8,23 @@
 
 #include "palmtop/bytes.h"
 #include "toolkit/fonts/font_data.h"
+#include "toolkit/internal/bit_rows.h"
 
 namespace qel {
 namespace {
+
+using bit_rows::Apply;
+using bit_rows::ApplyWhole;
+using bit_rows::MaskFrom;
+using bit_rows::MaskTo;
+using bit_rows::Op;
 
 // Offsets of the image header words.
 constexpr size_t kImageWidth = 4;
 constexpr size_t kImageHeight = 6;
 constexpr size_t kImageHeaderBytes = 8;
 
-constexpr int kStride = Framebuffer::kStrideBytes;
+constexpr int kStride = bit_rows::kStride;
 
 struct Span {
   int low, high;  // inclusive; empty when low > high
@@ -27,44 +34,6 @@ struct Span {
 Span Clip(int a, int b, int limit) {
   if (a > b) std::swap(a, b);
   return {std::max(a, 0), std::min(b, limit - 1)};
-}
-
-// Every shape ends as source bits put into screen bytes under a mask of the
-// pixels it covers; the colour and the rule only choose how.
-enum class Op : uint8_t {
-  kNone,    // exclusive or in colour 0 changes nothing
-  kCopy,    // the pixel takes the source bit
-  kOr,      // source 1 makes it black
-  kAndNot,  // source 1 makes it white
-  kXor,     // source 1 inverts it
-};
-
-inline void Apply(uint8_t& byte, uint8_t bits, uint8_t mask, Op op) {
-  switch (op) {
-    case Op::kNone:
-      break;
-    case Op::kCopy:
-      byte = static_cast<uint8_t>((byte & ~mask) | (bits & mask));
-      break;
-    case Op::kOr:
-      byte |= bits & mask;
-      break;
-    case Op::kAndNot:
-      byte &= static_cast<uint8_t>(~(bits & mask));
-      break;
-    case Op::kXor:
-      byte ^= bits & mask;
-      break;
-  }
-}
-
-// The pixels from x (inclusive) to the end of its byte, and from the start of
-// its byte to x.
-inline uint8_t MaskFrom(int x) {
-  return static_cast<uint8_t>(0xFF >> (x & 7));
-}
-inline uint8_t MaskTo(int x) {
-  return static_cast<uint8_t>(0xFF << (7 - (x & 7)));
 }
 
 // Solid ink over [x0, x1] of one row, both on the screen and x0 <= x1: the
@@ -112,15 +81,6 @@ void PutRun(Framebuffer& frame, int x0, int x1, int y, Op op) {
   if (xs.low <= xs.high) FillSpan(&frame.bits[y * kStride], xs.low, xs.high, op);
 }
 
-// A whole screen byte under an operation: what Apply does with a full mask.
-template <Op kOp>
-inline void ApplyWhole(uint8_t& byte, unsigned bits) {
-  if constexpr (kOp == Op::kCopy) byte = static_cast<uint8_t>(bits);
-  if constexpr (kOp == Op::kOr) byte |= static_cast<uint8_t>(bits);
-  if constexpr (kOp == Op::kAndNot) byte &= static_cast<uint8_t>(~bits);
-  if constexpr (kOp == Op::kXor) byte ^= static_cast<uint8_t>(bits);
-}
-
 // One row of source bits (bit 7 of source[0] leftmost) put with its first
 // column at screen x, only over the screen columns [low, high], which lie
 // inside both the screen and the source's width. Each screen byte takes the
@@ -154,7 +114,7 @@ void PutBitsAs(uint8_t* row, int x, const uint8_t* source, int source_bytes, int
     unsigned previous = from[-1];
     for (int b = first + 1; b < last; ++b) {
       const unsigned current = *from++;
-      ApplyWhole<kOp>(row[b], (previous << (8 - shift)) | (current >> shift));
+      ApplyWhole<kOp>(row[b], static_cast<uint8_t>((previous << (8 - shift)) | (current >> shift)));
       previous = current;
     }
   }
@@ -177,30 +137,48 @@ void PutBits(uint8_t* row, int x, const uint8_t* source, int source_bytes, int l
   }
 }
 
-// One column of rows [y0, y1] at x, clipped to the screen.
-template <Op kOp>
-void PutColumnAs(uint8_t* byte, uint8_t mask, int rows) {
-  for (int i = 0; i < rows; ++i, byte += kStride) ApplyWhole<kOp>(*byte, mask);
-}
-
-void PutColumn(Framebuffer& frame, int x, int y0, int y1, Op op) {
-  if (x < 0 || x >= Framebuffer::kWidth) return;
-  const Span ys = Clip(y0, y1, Framebuffer::kHeight);
-  const int rows = ys.high - ys.low + 1;
-  if (rows <= 0) return;
-  const uint8_t mask = static_cast<uint8_t>(0x80 >> (x & 7));
-  uint8_t* byte = &frame.bits[ys.low * kStride + (x >> 3)];
+// Calls body.template operator()<op>() with the operation as a constant, so
+// that the loops inside are made once for each.
+template <typename Body>
+void WithOp(Op op, Body&& body) {
   switch (op) {
     case Op::kCopy:
+      return body.template operator()<Op::kCopy>();
     case Op::kOr:
-      return PutColumnAs<Op::kOr>(byte, mask, rows);
+      return body.template operator()<Op::kOr>();
     case Op::kAndNot:
-      return PutColumnAs<Op::kAndNot>(byte, mask, rows);
+      return body.template operator()<Op::kAndNot>();
     case Op::kXor:
-      return PutColumnAs<Op::kXor>(byte, mask, rows);
+      return body.template operator()<Op::kXor>();
     case Op::kNone:
       return;
   }
+}
+
+// The columns x0 and x1 (x0 < x1, or only x0 when they are equal) over the
+// rows [y0, y1], clipped to the screen: a rectangle's sides, both in one pass
+// down the rows. Solid ink, so a copy is an or.
+void PutColumns(Framebuffer& frame, int x0, int x1, int y0, int y1, Op op) {
+  const Span ys = Clip(y0, y1, Framebuffer::kHeight);
+  const int rows = ys.high - ys.low + 1;
+  if (rows <= 0 || op == Op::kNone) return;
+  const bool left = x0 >= 0 && x0 < Framebuffer::kWidth;
+  const bool right = x1 != x0 && x1 >= 0 && x1 < Framebuffer::kWidth;
+  if (!left && !right) return;
+  // One side alone goes down as a pair with itself and no ink on one side.
+  const int a = left ? x0 : x1, b = right ? x1 : a;
+  uint8_t* first = &frame.bits[ys.low * kStride + (a >> 3)];
+  uint8_t* second = &frame.bits[ys.low * kStride + (b >> 3)];
+  uint8_t first_mask = static_cast<uint8_t>(0x80 >> (a & 7));
+  uint8_t second_mask = a == b ? 0 : static_cast<uint8_t>(0x80 >> (b & 7));
+  if (first == second) first_mask |= second_mask, second_mask = 0;
+  if (op == Op::kCopy) op = Op::kOr;
+  WithOp(op, [&]<Op kOp>() {
+    for (int i = 0; i < rows; ++i, first += kStride, second += kStride) {
+      ApplyWhole<kOp>(*first, first_mask);
+      ApplyWhole<kOp>(*second, second_mask);
+    }
+  });
 }
 
 // Shapes (points, lines, rectangles) in the colour: exclusive or inverts in
@@ -247,8 +225,7 @@ void Graphics::Rectangle(int x0, int y0, int x1, int y1) {
   PutRun(frame_, x0, x1, y0, op);
   if (y1 != y0) PutRun(frame_, x0, x1, y1, op);
   if (y1 - y0 < 2) return;
-  PutColumn(frame_, x0, y0 + 1, y1 - 1, op);
-  if (x1 != x0) PutColumn(frame_, x1, y0 + 1, y1 - 1, op);
+  PutColumns(frame_, x0, x1, y0 + 1, y1 - 1, op);
 }
 
 void Graphics::FillRectangle(int x0, int y0, int x1, int y1) {
@@ -260,6 +237,19 @@ void Graphics::XorRectangle(int x0, int y0, int x1, int y1) {
   FillBox(frame_, Clip(x0, x1, Framebuffer::kWidth), Clip(y0, y1, Framebuffer::kHeight), Op::kXor);
 }
 
+namespace {
+
+// An image row of at most 64 columns as one word, column 0 at bit 63. The
+// last row of an image may end before a whole word.
+inline uint64_t RowWord(const uint8_t* source, int stride, const uint8_t* end) {
+  if (end - source >= 8) return bit_rows::LoadWord(source);
+  uint64_t word = 0;
+  for (int i = 0; i < stride; ++i) word |= uint64_t{source[i]} << (56 - 8 * i);
+  return word;
+}
+
+}  // namespace
+
 void Graphics::PutImage(int x, int y, std::span<const uint8_t> image) {
   if (image.size() < kImageHeaderBytes) return;
   const int width = GetU16(image, kImageWidth);
@@ -270,13 +260,26 @@ void Graphics::PutImage(int x, int y, std::span<const uint8_t> image) {
   const int whole_rows = stride == 0 ? height : std::min<int>(height, rows.size() / stride);
   const Span xs = {std::max(x, 0), std::min(x + width - 1, Framebuffer::kWidth - 1)};
   const Span ys = {std::max(y, 0), std::min(y + whole_rows - 1, Framebuffer::kHeight - 1)};
-  if (xs.low > xs.high) return;
+  if (xs.low > xs.high || ys.low > ys.high) return;
   Op op = Op::kCopy;  // replace: the image's white pixels too
   if (rule_ == Rule::kXor) op = Op::kXor;
   if (rule_ == Rule::kGlyph) op = color_ ? Op::kOr : Op::kAndNot;
+  uint8_t* row = &frame_.bits[ys.low * kStride];
+  const uint8_t* source = rows.data() + static_cast<size_t>(ys.low - y) * stride;
+  if ((x & 7) + width <= 64) {
+    // Narrow images, icons among them: a row is one word of the screen.
+    const uint8_t* end = rows.data() + rows.size();
+    WithOp(op, [&]<Op kOp>() {
+      for (int screen_y = ys.low; screen_y <= ys.high; ++screen_y) {
+        bit_rows::PutWord<kOp>(row, x, RowWord(source, stride, end), xs.low, xs.high);
+        row += kStride, source += stride;
+      }
+    });
+    return;
+  }
   for (int screen_y = ys.low; screen_y <= ys.high; ++screen_y) {
-    PutBits(&frame_.bits[screen_y * kStride], x, &rows[(screen_y - y) * stride], stride, xs.low,
-            xs.high, op);
+    PutBits(row, x, source, stride, xs.low, xs.high, op);
+    row += kStride, source += stride;
   }
 }
 
@@ -299,37 +302,58 @@ void Graphics::Text(int x, int y, std::string_view text) {
   if (rule_ == Rule::kXor) op = color_ ? Op::kXor : Op::kNone;
   if (op == Op::kNone) return;
 
-  const unsigned cell_mask = 0xFFFFu << (16 - width) & 0xFFFFu;  // a glyph's bits past its cell
-  // One row of the whole text at a time, its glyph rows side by side.
+  // Glyph rows are 16 bits, bit 15 leftmost; what lies past the cell is
+  // dropped.
+  const int drop = 16 - width;
+  const auto glyph = [&](char c, int row) -> unsigned {
+    const uint8_t code = static_cast<uint8_t>(c);
+    return (small ? kGlyphs8x8[code][row] : kGlyphs10x11[code][row]) >> drop;
+  };
+  const int shift = x & 7;
+  const int rows_from = std::max(0, -y), rows_to = std::min(height, Framebuffer::kHeight - y);
+  uint8_t* screen_row = &frame_.bits[0];
+
+  if (shift + text_width <= 64) {
+    // A short text, such as an icon's name or a label: a row is one word.
+    WithOp(op, [&]<Op kOp>() {
+      for (int row = rows_from; row < rows_to; ++row) {
+        uint64_t bits = 0;
+        for (const char c : text) bits = bits << width | glyph(c, row);
+        bits <<= 64 - text_width;
+        if (paper) bits = ~bits;
+        bit_rows::PutWord<kOp>(screen_row + (y + row) * kStride, x, bits, xs.low, xs.high);
+      }
+    });
+    return;
+  }
+
+  // One row of the whole text at a time, its glyph rows side by side from
+  // the screen byte at x on, so that they go down on byte bounds.
   constexpr int kMaxRowBytes = (Framebuffer::kWidth / 8 + 2) * 10 / 8 + 2;
   std::array<uint8_t, kMaxRowBytes> bits;
-  const int row_bytes = (text_width + 7) / 8;
-  for (int row = 0; row < height; ++row) {
-    const int screen_y = y + row;
-    if (screen_y < 0 || screen_y >= Framebuffer::kHeight) continue;
-    if (small) {  // whole bytes side by side
-      for (size_t i = 0; i < text.size(); ++i) {
-        bits[i] = static_cast<uint8_t>(kGlyphs8x8[static_cast<uint8_t>(text[i])][row] >> 8);
-      }
-    } else {
-      std::fill_n(bits.begin(), row_bytes + 2, 0);
-      int column = 0;
+  const int origin = x >> 3;
+  const int first_byte = xs.low >> 3, last_byte = xs.high >> 3;
+  const uint8_t* from = bits.data() + (first_byte - origin);
+  WithOp(op, [&]<Op kOp>() {
+    for (int row = rows_from; row < rows_to; ++row) {
+      uint8_t* out = bits.data();
+      uint64_t pending_bits = 0;
+      int pending = shift;  // leading columns of the first byte, left of x
       for (const char c : text) {
-        const unsigned glyph = kGlyphs10x11[static_cast<uint8_t>(c)][row] & cell_mask;
-        // Columns column .. column + 9; glyph bit 15 is the leftmost.
-        const unsigned placed = (glyph << 8) >> (column & 7);  // 24 bits, from byte column / 8
-        const int byte = column >> 3;
-        bits[byte] |= static_cast<uint8_t>(placed >> 16);
-        bits[byte + 1] |= static_cast<uint8_t>(placed >> 8);
-        bits[byte + 2] |= static_cast<uint8_t>(placed);
-        column += width;
+        pending_bits = pending_bits << width | glyph(c, row);
+        for (pending += width; pending >= 8;) {
+          pending -= 8;
+          *out++ = static_cast<uint8_t>(pending_bits >> pending);
+        }
       }
+      if (pending > 0) *out++ = static_cast<uint8_t>(pending_bits << (8 - pending));
+      if (paper) {
+        for (uint8_t* b = bits.data(); b < out; ++b) *b = static_cast<uint8_t>(~*b);
+      }
+      bit_rows::PutAligned<kOp>(screen_row + (y + row) * kStride + first_byte, from,
+                                last_byte - first_byte + 1, MaskFrom(xs.low), MaskTo(xs.high));
     }
-    if (paper) {
-      for (int i = 0; i < row_bytes; ++i) bits[i] = static_cast<uint8_t>(~bits[i]);
-    }
-    PutBits(&frame_.bits[screen_y * kStride], x, bits.data(), row_bytes, xs.low, xs.high, op);
-  }
+  });
 }
 
 void RestoreArea(const Framebuffer& saved, Framebuffer& frame, int x0, int y0, int x1, int y1) {
