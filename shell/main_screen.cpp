@@ -196,8 +196,7 @@ void ToggleSelection(Launcher& launcher) {
   if (launcher.move_mode) {
     gfx.FillRectangle(x0, y0, x1, y1);  // the cell being moved is shown inverted
   } else {
-    gfx.Rectangle(x0, y0, x1, y1);
-    gfx.Rectangle(x0 + 1, y0 + 1, x1 - 1, y1 - 1);
+    gfx.ThickRectangle(x0, y0, x1, y1, 2);
   }
   gfx.SetColor(color);
   gfx.SetRule(rule);

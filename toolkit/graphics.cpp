@@ -55,9 +55,17 @@ void FillSpan(uint8_t* row, int x0, int x1, Op op) {
     case Op::kAndNot:
       std::memset(middle, 0x00, count);
       break;
-    case Op::kXor:
-      for (size_t i = 0; i < count; ++i) middle[i] = static_cast<uint8_t>(~middle[i]);
+    case Op::kXor: {
+      size_t i = 0;
+      for (; i + 8 <= count; i += 8) {  // a word at a time; byte order does not matter
+        uint64_t word;
+        std::memcpy(&word, middle + i, 8);
+        word = ~word;
+        std::memcpy(middle + i, &word, 8);
+      }
+      for (; i < count; ++i) middle[i] = static_cast<uint8_t>(~middle[i]);
       break;
+    }
     case Op::kNone:
       break;
   }
@@ -155,29 +163,59 @@ void WithOp(Op op, Body&& body) {
   }
 }
 
-// The columns x0 and x1 (x0 < x1, or only x0 when they are equal) over the
-// rows [y0, y1], clipped to the screen: a rectangle's sides, both in one pass
-// down the rows. Solid ink, so a copy is an or.
-void PutColumns(Framebuffer& frame, int x0, int x1, int y0, int y1, Op op) {
-  const Span ys = Clip(y0, y1, Framebuffer::kHeight);
+// One screen byte of a row and the pixels of it that a shape covers.
+struct ByteMask {
+  int at = 0;
+  uint8_t mask = 0;
+};
+
+// Two bytes of each row; the masks are held apart from the screen bytes, in
+// locals, so that a write to the screen does not make them read again.
+template <Op kOp>
+void PutByteColumns(uint8_t* row, ByteMask one, ByteMask two, int rows) {
+  uint8_t* a = row + one.at;
+  uint8_t* b = row + two.at;
+  const uint8_t mask_a = one.mask, mask_b = two.mask;
+  for (int i = 0; i < rows; ++i, a += kStride, b += kStride) {
+    ApplyWhole<kOp>(*a, mask_a);
+    ApplyWhole<kOp>(*b, mask_b);
+  }
+}
+
+// The same two runs of pixels, [a.low, a.high] and [b.low, b.high], in each
+// of the rows [ys.low, ys.high]: the sides of a rectangle, a pixel or a few
+// wide, in one pass down the rows. Everything is on the screen; a run may be
+// empty, and one run of up to nine pixels takes at most two bytes. Solid
+// ink, so a copy is an or.
+void PutSides(Framebuffer& frame, Span a, Span b, Span ys, Op op) {
   const int rows = ys.high - ys.low + 1;
   if (rows <= 0 || op == Op::kNone) return;
-  const bool left = x0 >= 0 && x0 < Framebuffer::kWidth;
-  const bool right = x1 != x0 && x1 >= 0 && x1 < Framebuffer::kWidth;
-  if (!left && !right) return;
-  // One side alone goes down as a pair with itself and no ink on one side.
-  const int a = left ? x0 : x1, b = right ? x1 : a;
-  uint8_t* first = &frame.bits[ys.low * kStride + (a >> 3)];
-  uint8_t* second = &frame.bits[ys.low * kStride + (b >> 3)];
-  uint8_t first_mask = static_cast<uint8_t>(0x80 >> (a & 7));
-  uint8_t second_mask = a == b ? 0 : static_cast<uint8_t>(0x80 >> (b & 7));
-  if (first == second) first_mask |= second_mask, second_mask = 0;
-  if (op == Op::kCopy) op = Op::kOr;
-  WithOp(op, [&]<Op kOp>() {
-    for (int i = 0; i < rows; ++i, first += kStride, second += kStride) {
-      ApplyWhole<kOp>(*first, first_mask);
-      ApplyWhole<kOp>(*second, second_mask);
+  std::array<ByteMask, 4> bytes;
+  size_t count = 0;
+  const auto add = [&](int at, uint8_t mask) {
+    if (count > 0 && bytes[count - 1].at == at) {
+      bytes[count - 1].mask |= mask;
+    } else {
+      bytes[count++] = {at, mask};
     }
+  };
+  for (const Span& run : {a, b}) {
+    if (run.low > run.high) continue;
+    const int first = run.low >> 3, last = run.high >> 3;
+    if (first == last) {
+      add(first, MaskFrom(run.low) & MaskTo(run.high));
+    } else {
+      add(first, MaskFrom(run.low));
+      add(last, MaskTo(run.high));
+    }
+  }
+  if (count == 0) return;
+  if (op == Op::kCopy) op = Op::kOr;
+  uint8_t* row = &frame.bits[ys.low * kStride];
+  WithOp(op, [&]<Op kOp>() {
+    for (size_t i = count; i < bytes.size(); ++i) bytes[i] = {bytes[0].at, 0};
+    PutByteColumns<kOp>(row, bytes[0], bytes[1], rows);
+    if (count > 2) PutByteColumns<kOp>(row, bytes[2], bytes[3], rows);
   });
 }
 
@@ -225,7 +263,35 @@ void Graphics::Rectangle(int x0, int y0, int x1, int y1) {
   PutRun(frame_, x0, x1, y0, op);
   if (y1 != y0) PutRun(frame_, x0, x1, y1, op);
   if (y1 - y0 < 2) return;
-  PutColumns(frame_, x0, x1, y0 + 1, y1 - 1, op);
+  const auto column = [](int x, bool drawn) {  // empty when off the screen
+    return drawn && x >= 0 && x < Framebuffer::kWidth ? Span{x, x} : Span{0, -1};
+  };
+  const Span left = column(x0, true), right = column(x1, x1 != x0);
+  PutSides(frame_, left, right, Clip(y0 + 1, y1 - 1, Framebuffer::kHeight), op);
+}
+
+void Graphics::ThickRectangle(int x0, int y0, int x1, int y1, int thickness) {
+  if (thickness <= 0) return;
+  if (x0 > x1) std::swap(x0, x1);
+  if (y0 > y1) std::swap(y0, y1);
+  if (x1 - x0 < 2 * thickness || y1 - y0 < 2 * thickness) {
+    // Outlines that meet or cross, or none.
+    for (int i = 0; i < thickness; ++i) Rectangle(x0 + i, y0 + i, x1 - i, y1 - i);
+    return;
+  }
+  // Rings apart from each other: bands at the top and the bottom, and the
+  // sides between them.
+  const Op op = ShapeOp(color_, rule_);
+  const Span xs = Clip(x0, x1, Framebuffer::kWidth);
+  FillBox(frame_, xs, Clip(y0, y0 + thickness - 1, Framebuffer::kHeight), op);
+  FillBox(frame_, xs, Clip(y1 - thickness + 1, y1, Framebuffer::kHeight), op);
+  const int sides = std::min(thickness, 9);  // a few pixels a side at a time
+  for (int i = 0; i < thickness; i += sides) {
+    const int n = std::min(sides, thickness - i);
+    const Span left = {std::max(x0 + i, 0), std::min(x0 + i + n - 1, Framebuffer::kWidth - 1)};
+    const Span right = {std::max(x1 - i - n + 1, 0), std::min(x1 - i, Framebuffer::kWidth - 1)};
+    PutSides(frame_, left, right, Clip(y0 + thickness, y1 - thickness, Framebuffer::kHeight), op);
+  }
 }
 
 void Graphics::FillRectangle(int x0, int y0, int x1, int y1) {
@@ -269,9 +335,10 @@ void Graphics::PutImage(int x, int y, std::span<const uint8_t> image) {
   if ((x & 7) + width <= 64) {
     // Narrow images, icons among them: a row is one word of the screen.
     const uint8_t* end = rows.data() + rows.size();
+    const bit_rows::WordPlace place = bit_rows::PlaceWord(x, xs.low, xs.high);
     WithOp(op, [&]<Op kOp>() {
       for (int screen_y = ys.low; screen_y <= ys.high; ++screen_y) {
-        bit_rows::PutWord<kOp>(row, x, RowWord(source, stride, end), xs.low, xs.high);
+        bit_rows::PutWord<kOp>(row, place, RowWord(source, stride, end));
         row += kStride, source += stride;
       }
     });
@@ -283,10 +350,44 @@ void Graphics::PutImage(int x, int y, std::span<const uint8_t> image) {
   }
 }
 
+namespace {
+
+// A text in one of the two fonts, a few characters at a time: as many as
+// one word of the screen holds from where they start. Each character's
+// glyph rows are shifted into the rows of the word, which then go down
+// like a narrow image; the blank cell pixels too when `paper` is set.
+template <int kWidth, int kHeight, Op kOp>
+void PutText(Framebuffer& frame, int x, int y, std::string_view text, Span xs, bool paper,
+             const uint16_t (&glyphs)[256][kHeight]) {
+  const int rows_from = std::max(0, -y), rows_to = std::min(kHeight, Framebuffer::kHeight - y);
+  for (size_t done = 0; done < text.size();) {
+    const int chunk_x = x + static_cast<int>(done) * kWidth;
+    const size_t chars = std::min<size_t>((64 - (chunk_x & 7)) / kWidth, text.size() - done);
+    const int chunk_width = static_cast<int>(chars) * kWidth;
+    const Span columns = {std::max(xs.low, chunk_x), std::min(xs.high, chunk_x + chunk_width - 1)};
+    if (columns.low <= columns.high) {
+      std::array<uint64_t, kHeight> rows{};
+      for (const char c : text.substr(done, chars)) {
+        const uint16_t(&glyph)[kHeight] = glyphs[static_cast<uint8_t>(c)];
+        // Glyph rows are 16 bits, bit 15 leftmost; what lies past the cell
+        // is dropped.
+        for (int row = 0; row < kHeight; ++row) rows[row] = rows[row] << kWidth | glyph[row] >> (16 - kWidth);
+      }
+      const bit_rows::WordPlace place = bit_rows::PlaceWord(chunk_x, columns.low, columns.high);
+      for (int row = rows_from; row < rows_to; ++row) {
+        const uint64_t bits = rows[row] << (64 - chunk_width);
+        bit_rows::PutWord<kOp>(&frame.bits[(y + row) * kStride], place, paper ? ~bits : bits);
+      }
+    }
+    done += chars;
+  }
+}
+
+}  // namespace
+
 void Graphics::Text(int x, int y, std::string_view text) {
   const bool small = font_ == kFont8x8;
   const int width = small ? 8 : 10;
-  const int height = small ? 8 : 11;
   // Only the characters that reach the screen are laid out.
   const int first = x < 0 ? -x / width : 0;
   const int visible_chars = (Framebuffer::kWidth - std::max(x, 0)) / width + 2;
@@ -300,58 +401,11 @@ void Graphics::Text(int x, int y, std::string_view text) {
   bool paper = false;  // replace draws the cells' blank pixels in the other colour
   if (rule_ == Rule::kReplace) op = Op::kCopy, paper = color_ == 0;
   if (rule_ == Rule::kXor) op = color_ ? Op::kXor : Op::kNone;
-  if (op == Op::kNone) return;
-
-  // Glyph rows are 16 bits, bit 15 leftmost; what lies past the cell is
-  // dropped.
-  const int drop = 16 - width;
-  const auto glyph = [&](char c, int row) -> unsigned {
-    const uint8_t code = static_cast<uint8_t>(c);
-    return (small ? kGlyphs8x8[code][row] : kGlyphs10x11[code][row]) >> drop;
-  };
-  const int shift = x & 7;
-  const int rows_from = std::max(0, -y), rows_to = std::min(height, Framebuffer::kHeight - y);
-  uint8_t* screen_row = &frame_.bits[0];
-
-  if (shift + text_width <= 64) {
-    // A short text, such as an icon's name or a label: a row is one word.
-    WithOp(op, [&]<Op kOp>() {
-      for (int row = rows_from; row < rows_to; ++row) {
-        uint64_t bits = 0;
-        for (const char c : text) bits = bits << width | glyph(c, row);
-        bits <<= 64 - text_width;
-        if (paper) bits = ~bits;
-        bit_rows::PutWord<kOp>(screen_row + (y + row) * kStride, x, bits, xs.low, xs.high);
-      }
-    });
-    return;
-  }
-
-  // One row of the whole text at a time, its glyph rows side by side from
-  // the screen byte at x on, so that they go down on byte bounds.
-  constexpr int kMaxRowBytes = (Framebuffer::kWidth / 8 + 2) * 10 / 8 + 2;
-  std::array<uint8_t, kMaxRowBytes> bits;
-  const int origin = x >> 3;
-  const int first_byte = xs.low >> 3, last_byte = xs.high >> 3;
-  const uint8_t* from = bits.data() + (first_byte - origin);
   WithOp(op, [&]<Op kOp>() {
-    for (int row = rows_from; row < rows_to; ++row) {
-      uint8_t* out = bits.data();
-      uint64_t pending_bits = 0;
-      int pending = shift;  // leading columns of the first byte, left of x
-      for (const char c : text) {
-        pending_bits = pending_bits << width | glyph(c, row);
-        for (pending += width; pending >= 8;) {
-          pending -= 8;
-          *out++ = static_cast<uint8_t>(pending_bits >> pending);
-        }
-      }
-      if (pending > 0) *out++ = static_cast<uint8_t>(pending_bits << (8 - pending));
-      if (paper) {
-        for (uint8_t* b = bits.data(); b < out; ++b) *b = static_cast<uint8_t>(~*b);
-      }
-      bit_rows::PutAligned<kOp>(screen_row + (y + row) * kStride + first_byte, from,
-                                last_byte - first_byte + 1, MaskFrom(xs.low), MaskTo(xs.high));
+    if (small) {
+      PutText<8, 8, kOp>(frame_, x, y, text, xs, paper, kGlyphs8x8);
+    } else {
+      PutText<10, 11, kOp>(frame_, x, y, text, xs, paper, kGlyphs10x11);
     }
   });
 }

@@ -49,6 +49,7 @@ KeyCode KeyScript::ReadKey() {
       case KeyScriptLine::Kind::kNothing:
         break;
       case KeyScriptLine::Kind::kKeys:
+        if (parsed.keys.size() == 1) return parsed.keys.front();  // most lines: one key
         pending_.insert(pending_.end(), parsed.keys.begin(), parsed.keys.end());
         break;
       case KeyScriptLine::Kind::kSnap:

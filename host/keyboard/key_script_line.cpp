@@ -37,13 +37,15 @@ constexpr NamedKey kNamedKeys[] = {
 constexpr NamedKey kFunctionKeyRows[] = {
     {"F", key::kF1}, {"Shift+F", key::kShiftF1}, {"Ctrl+F", key::kCtrlF1}, {"Alt+F", key::kAltF1}};
 
+// Key names are ASCII: folded here, without the locale's tables.
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
   }
   return true;
 }

@@ -111,19 +111,29 @@ void PutAligned(uint8_t* to, const uint8_t* from, int count, uint8_t first_mask,
   }
 }
 
-// A row of at most 64 source bits, `bits` holding source column 0 at bit
-// 63, put with that column at screen x, only over the screen columns
-// [low, high]: they lie on the screen and within the source, so they span at
-// most 64 columns from x. One word of the screen row takes them all.
-template <Op kOp>
-inline void PutWord(uint8_t* row, int x, uint64_t bits, int low, int high) {
-  // The eight screen bytes that hold the columns, kept inside the row.
+// Where a row of at most 64 source bits goes: `bits` holds source column 0
+// at bit 63 and is put with that column at screen x, only over the screen
+// columns [low, high]. Those lie on the screen and within the source, so
+// they span at most 64 columns from x, and one word of the screen row (the
+// eight bytes from `window`, kept inside the row) takes them all. Worked out
+// once for all the rows of a shape.
+struct WordPlace {
+  int window;     // the word's first byte in the row
+  int offset;     // source column 0 within the word; below 0 left of it
+  uint64_t mask;  // the columns [low, high]
+};
+
+inline WordPlace PlaceWord(int x, int low, int high) {
   const int window = std::clamp(x >> 3, 0, kStride - 8);
-  const int offset = x - 8 * window;  // source column 0 within the word; below 0 left of it
-  bits = offset >= 0 ? bits >> offset : bits << -offset;
-  const uint64_t mask = (~uint64_t{0} >> (low - 8 * window)) &
-                        (~uint64_t{0} << (63 - (high - 8 * window)));
-  StoreWord(row + window, ApplyMasked<kOp>(LoadWord(row + window), bits, mask));
+  return {window, x - 8 * window,
+          (~uint64_t{0} >> (low - 8 * window)) & (~uint64_t{0} << (63 - (high - 8 * window)))};
+}
+
+template <Op kOp>
+inline void PutWord(uint8_t* row, const WordPlace& place, uint64_t bits) {
+  bits = place.offset >= 0 ? bits >> place.offset : bits << -place.offset;
+  uint8_t* at = row + place.window;
+  StoreWord(at, ApplyMasked<kOp>(LoadWord(at), bits, place.mask));
 }
 
 }  // namespace qel::bit_rows
