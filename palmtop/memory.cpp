@@ -35,8 +35,8 @@ void HeapBlock::Release() {
 }
 
 std::optional<HeapBlock> Memory::Allocate(size_t size) {
+  if (!CanAllocate(size)) return std::nullopt;
   const uint32_t cost = CostOf(size);
-  if (size > limit_bytes_ || cost > limit_bytes_ - used_bytes_) return std::nullopt;
   used_bytes_ += cost;
   peak_bytes_ = std::max(peak_bytes_, used_bytes_);
   return HeapBlock(this, size, cost);

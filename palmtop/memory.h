@@ -48,6 +48,10 @@ class Memory {
 
   // A zero-filled block, or nothing when the arena cannot hold it.
   std::optional<HeapBlock> Allocate(size_t size);
+  // Whether Allocate(size) would give a block now.
+  bool CanAllocate(size_t size) const {
+    return size <= limit_bytes_ && CostOf(size) <= limit_bytes_ - used_bytes_;
+  }
   // Bytes still free, less the 8 bytes DOS keeps at the end of the heap.
   uint32_t FreeBytes() const;
   uint32_t UsedBytes() const { return used_bytes_; }
