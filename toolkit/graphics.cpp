@@ -113,10 +113,7 @@ void PutBitsAs(uint8_t* row, int x, const uint8_t* source, int source_bytes, int
   // after the source's first byte, high < x + width keeps `last` at most one
   // byte past its end.
   const uint8_t* from = source + (first + 1 - origin);
-  if (shift == 0 && kOp == Op::kCopy) {
-    // A whole picture on byte bounds, such as the TopCard, is a copy of rows.
-    if (last > first + 1) std::memcpy(row + first + 1, from, static_cast<size_t>(last - first - 1));
-  } else if (shift == 0) {
+  if (shift == 0) {
     for (int b = first + 1; b < last; ++b) ApplyWhole<kOp>(row[b], *from++);
   } else {
     unsigned previous = from[-1];
@@ -339,6 +336,19 @@ void Graphics::PutImage(int x, int y, std::span<const uint8_t> image) {
     WithOp(op, [&]<Op kOp>() {
       for (int screen_y = ys.low; screen_y <= ys.high; ++screen_y) {
         bit_rows::PutWord<kOp>(row, place, RowWord(source, stride, end));
+        row += kStride, source += stride;
+      }
+    });
+    return;
+  }
+  if ((x & 7) == 0) {
+    // On byte bounds, such as the TopCard: source bytes go straight down.
+    const int first = xs.low >> 3, count = (xs.high >> 3) - first + 1;
+    const uint8_t first_mask = MaskFrom(xs.low), last_mask = MaskTo(xs.high);
+    source += first - (x >> 3);
+    WithOp(op, [&]<Op kOp>() {
+      for (int screen_y = ys.low; screen_y <= ys.high; ++screen_y) {
+        bit_rows::PutAligned<kOp>(row + first, source, count, first_mask, last_mask);
         row += kStride, source += stride;
       }
     });
