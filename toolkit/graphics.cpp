@@ -36,45 +36,88 @@ Span Clip(int a, int b, int limit) {
   return {std::max(a, 0), std::min(b, limit - 1)};
 }
 
-// Solid ink over [x0, x1] of one row, both on the screen and x0 <= x1: the
-// edge bytes under a mask, the bytes between whole.
-void FillSpan(uint8_t* row, int x0, int x1, Op op) {
-  const int first = x0 >> 3, last = x1 >> 3;
-  if (first == last) {
-    Apply(row[first], 0xFF, MaskFrom(x0) & MaskTo(x1), op);
-    return;
-  }
-  Apply(row[first], 0xFF, MaskFrom(x0), op);
-  uint8_t* middle = row + first + 1;
-  const size_t count = static_cast<size_t>(last - first - 1);
+// Calls body.template operator()<op>() with the operation as a constant, so
+// that the loops inside are made once for each.
+template <typename Body>
+void WithOp(Op op, Body&& body) {
   switch (op) {
     case Op::kCopy:
+      return body.template operator()<Op::kCopy>();
     case Op::kOr:
-      std::memset(middle, 0xFF, count);
-      break;
+      return body.template operator()<Op::kOr>();
     case Op::kAndNot:
-      std::memset(middle, 0x00, count);
-      break;
-    case Op::kXor: {
-      size_t i = 0;
-      for (; i + 8 <= count; i += 8) {  // a word at a time; byte order does not matter
-        uint64_t word;
-        std::memcpy(&word, middle + i, 8);
-        word = ~word;
-        std::memcpy(middle + i, &word, 8);
-      }
-      for (; i < count; ++i) middle[i] = static_cast<uint8_t>(~middle[i]);
-      break;
-    }
+      return body.template operator()<Op::kAndNot>();
+    case Op::kXor:
+      return body.template operator()<Op::kXor>();
     case Op::kNone:
-      break;
+      return;
   }
-  Apply(row[last], 0xFF, MaskTo(x1), op);
 }
 
+// Solid ink, all ones under a mask: a copy is an or.
+Op InkOp(Op op) {
+  return op == Op::kCopy ? Op::kOr : op;
+}
+
+template <Op kOp>
+void FillMiddle(uint8_t* middle, size_t count) {
+  if constexpr (kOp == Op::kOr) std::memset(middle, 0xFF, count);
+  if constexpr (kOp == Op::kAndNot) std::memset(middle, 0x00, count);
+  if constexpr (kOp == Op::kXor) {
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {  // a word at a time; byte order does not matter
+      uint64_t word;
+      std::memcpy(&word, middle + i, 8);
+      word = ~word;
+      std::memcpy(middle + i, &word, 8);
+    }
+    for (; i < count; ++i) middle[i] = static_cast<uint8_t>(~middle[i]);
+  }
+}
+
+// The bytes of one row that solid ink over [low, high] covers: the edge
+// bytes under their masks, the bytes between whole.
+struct RowSpan {
+  int first, last;
+  uint8_t first_mask, last_mask;
+  size_t middle;  // bytes between the edges
+
+  explicit RowSpan(Span xs)
+      : first(xs.low >> 3),
+        last(xs.high >> 3),
+        first_mask(MaskFrom(xs.low)),
+        last_mask(MaskTo(xs.high)),
+        middle(last > first ? static_cast<size_t>(last - first - 1) : 0) {
+    if (first == last) first_mask &= last_mask;
+  }
+};
+
+// The span in locals: a write to the screen could otherwise be taken to
+// change it, and have it read again for every byte.
+template <Op kOp>
+void FillRows(uint8_t* row, const RowSpan& span, int rows) {
+  const RowSpan s = span;
+  uint8_t* first = row + s.first;
+  if (s.last == s.first) {
+    for (int i = 0; i < rows; ++i, first += kStride) ApplyWhole<kOp>(*first, s.first_mask);
+    return;
+  }
+  const ptrdiff_t last = s.last - s.first;
+  for (int i = 0; i < rows; ++i, first += kStride) {
+    ApplyWhole<kOp>(first[0], s.first_mask);
+    FillMiddle<kOp>(first + 1, s.middle);
+    ApplyWhole<kOp>(first[last], s.last_mask);
+  }
+}
+
+// Solid ink over [xs.low, xs.high] of the rows [ys.low, ys.high], all on the
+// screen, the bytes and masks worked out once for all the rows.
 void FillBox(Framebuffer& frame, Span xs, Span ys, Op op) {
-  if (xs.low > xs.high || op == Op::kNone) return;
-  for (int y = ys.low; y <= ys.high; ++y) FillSpan(&frame.bits[y * kStride], xs.low, xs.high, op);
+  if (xs.low > xs.high || ys.low > ys.high || op == Op::kNone) return;
+  const RowSpan span(xs);
+  WithOp(InkOp(op), [&]<Op kOp>() {
+    FillRows<kOp>(&frame.bits[ys.low * kStride], span, ys.high - ys.low + 1);
+  });
 }
 
 inline void PutPixel(Framebuffer& frame, int x, int y, Op op) {
@@ -85,8 +128,7 @@ inline void PutPixel(Framebuffer& frame, int x, int y, Op op) {
 // A horizontal run of one row, clipped to the screen.
 void PutRun(Framebuffer& frame, int x0, int x1, int y, Op op) {
   if (y < 0 || y >= Framebuffer::kHeight) return;
-  const Span xs = Clip(x0, x1, Framebuffer::kWidth);
-  if (xs.low <= xs.high) FillSpan(&frame.bits[y * kStride], xs.low, xs.high, op);
+  FillBox(frame, Clip(x0, x1, Framebuffer::kWidth), {y, y}, op);
 }
 
 // One row of source bits (bit 7 of source[0] leftmost) put with its first
@@ -142,77 +184,82 @@ void PutBits(uint8_t* row, int x, const uint8_t* source, int source_bytes, int l
   }
 }
 
-// Calls body.template operator()<op>() with the operation as a constant, so
-// that the loops inside are made once for each.
-template <typename Body>
-void WithOp(Op op, Body&& body) {
-  switch (op) {
-    case Op::kCopy:
-      return body.template operator()<Op::kCopy>();
-    case Op::kOr:
-      return body.template operator()<Op::kOr>();
-    case Op::kAndNot:
-      return body.template operator()<Op::kAndNot>();
-    case Op::kXor:
-      return body.template operator()<Op::kXor>();
-    case Op::kNone:
-      return;
-  }
-}
-
 // One screen byte of a row and the pixels of it that a shape covers.
 struct ByteMask {
   int at = 0;
   uint8_t mask = 0;
 };
 
-// Two bytes of each row; the masks are held apart from the screen bytes, in
-// locals, so that a write to the screen does not make them read again.
-template <Op kOp>
-void PutByteColumns(uint8_t* row, ByteMask one, ByteMask two, int rows) {
-  uint8_t* a = row + one.at;
-  uint8_t* b = row + two.at;
-  const uint8_t mask_a = one.mask, mask_b = two.mask;
-  for (int i = 0; i < rows; ++i, a += kStride, b += kStride) {
-    ApplyWhole<kOp>(*a, mask_a);
-    ApplyWhole<kOp>(*b, mask_b);
-  }
-}
-
-// The same two runs of pixels, [a.low, a.high] and [b.low, b.high], in each
-// of the rows [ys.low, ys.high]: the sides of a rectangle, a pixel or a few
-// wide, in one pass down the rows. Everything is on the screen; a run may be
-// empty, and one run of up to nine pixels takes at most two bytes. Solid
-// ink, so a copy is an or.
-void PutSides(Framebuffer& frame, Span a, Span b, Span ys, Op op) {
-  const int rows = ys.high - ys.low + 1;
-  if (rows <= 0 || op == Op::kNone) return;
+// Two short runs of a row, [a.low, a.high] and [b.low, b.high], on the
+// screen: the sides of a rectangle, a pixel or a few wide. A run may be
+// empty, and one of up to nine pixels takes at most two bytes; the bytes
+// past `count` have no pixels.
+struct SideBytes {
   std::array<ByteMask, 4> bytes;
   size_t count = 0;
-  const auto add = [&](int at, uint8_t mask) {
+
+  SideBytes(Span a, Span b) {
+    Add(a);
+    Add(b);
+    for (size_t i = count; i < bytes.size(); ++i) bytes[i] = {bytes[0].at, 0};
+  }
+  void Add(Span run) {
+    if (run.low > run.high) return;
+    const int first = run.low >> 3, last = run.high >> 3;
+    if (first == last) {
+      Add(first, MaskFrom(run.low) & MaskTo(run.high));
+    } else {
+      Add(first, MaskFrom(run.low));
+      Add(last, MaskTo(run.high));
+    }
+  }
+  void Add(int at, uint8_t mask) {
     if (count > 0 && bytes[count - 1].at == at) {
       bytes[count - 1].mask |= mask;
     } else {
       bytes[count++] = {at, mask};
     }
-  };
-  for (const Span& run : {a, b}) {
-    if (run.low > run.high) continue;
-    const int first = run.low >> 3, last = run.high >> 3;
-    if (first == last) {
-      add(first, MaskFrom(run.low) & MaskTo(run.high));
-    } else {
-      add(first, MaskFrom(run.low));
-      add(last, MaskTo(run.high));
-    }
   }
-  if (count == 0) return;
-  if (op == Op::kCopy) op = Op::kOr;
-  uint8_t* row = &frame.bits[ys.low * kStride];
-  WithOp(op, [&]<Op kOp>() {
-    for (size_t i = count; i < bytes.size(); ++i) bytes[i] = {bytes[0].at, 0};
-    PutByteColumns<kOp>(row, bytes[0], bytes[1], rows);
-    if (count > 2) PutByteColumns<kOp>(row, bytes[2], bytes[3], rows);
+};
+
+// Two bytes of each row, four rows a turn; the masks are held apart from
+// the screen bytes, in locals, so that a write to the screen does not make
+// them read again.
+template <Op kOp>
+void PutByteColumns(uint8_t* row, ByteMask one, ByteMask two, int rows) {
+  uint8_t* at = row + one.at;
+  const ptrdiff_t apart = two.at - one.at;
+  const uint8_t mask_one = one.mask, mask_two = two.mask;
+  int i = 0;
+  for (; i + 4 <= rows; i += 4, at += 4 * kStride) {
+    ApplyWhole<kOp>(at[0], mask_one);
+    ApplyWhole<kOp>(at[apart], mask_two);
+    ApplyWhole<kOp>(at[kStride], mask_one);
+    ApplyWhole<kOp>(at[kStride + apart], mask_two);
+    ApplyWhole<kOp>(at[2 * kStride], mask_one);
+    ApplyWhole<kOp>(at[2 * kStride + apart], mask_two);
+    ApplyWhole<kOp>(at[3 * kStride], mask_one);
+    ApplyWhole<kOp>(at[3 * kStride + apart], mask_two);
+  }
+  for (; i < rows; ++i, at += kStride) {
+    ApplyWhole<kOp>(at[0], mask_one);
+    ApplyWhole<kOp>(at[apart], mask_two);
+  }
+}
+
+template <Op kOp>
+void PutSideRows(uint8_t* row, const SideBytes& sides, int rows) {
+  if (sides.count == 0 || rows <= 0) return;
+  PutByteColumns<kOp>(row, sides.bytes[0], sides.bytes[1], rows);
+  if (sides.count > 2) PutByteColumns<kOp>(row, sides.bytes[2], sides.bytes[3], rows);
+}
+
+// The same two runs in each of the rows [ys.low, ys.high], in one pass down
+// the rows; solid ink.
+void PutSides(Framebuffer& frame, Span a, Span b, Span ys, Op op) {
+  const SideBytes sides(a, b);
+  WithOp(InkOp(op), [&]<Op kOp>() {
+    PutSideRows<kOp>(&frame.bits[ys.low * kStride], sides, ys.high - ys.low + 1);
   });
 }
 
@@ -231,6 +278,10 @@ void Graphics::Plot(int x, int y) {
 
 void Graphics::Line(int x0, int y0, int x1, int y1) {
   const Op op = ShapeOp(color_, rule_);
+  if (y0 == y1) {  // such as an underline: the one run the steps below would make
+    PutRun(frame_, x0, x1, y0, op);
+    return;
+  }
   // Bresenham: every pixel of the line exactly once, so a line in exclusive
   // or drawn twice leaves the screen as it was. The pixels a step puts on
   // one row go down as one run.
@@ -279,6 +330,32 @@ void Graphics::ThickRectangle(int x0, int y0, int x1, int y1, int thickness) {
   // Rings apart from each other: bands at the top and the bottom, and the
   // sides between them.
   const Op op = ShapeOp(color_, rule_);
+  if (op == Op::kNone) return;
+  if (thickness <= 8 && Framebuffer::Contains(x0, y0) && Framebuffer::Contains(x1, y1)) {
+    // Such as the selection frame: all on the screen, its bytes and masks
+    // worked out once.
+    const RowSpan band({x0, x1});
+    const int inner_x0 = x0 + thickness - 1, inner_x1 = x1 - thickness + 1;
+    uint8_t* top = &frame_.bits[y0 * kStride];
+    uint8_t* sides_top = top + thickness * kStride;
+    uint8_t* bottom = &frame_.bits[(y1 - thickness + 1) * kStride];
+    const int side_rows = y1 - y0 + 1 - 2 * thickness;
+    // Mostly each side lies in a byte of its own.
+    const bool one_byte_each = x0 >> 3 == inner_x0 >> 3 && inner_x1 >> 3 == x1 >> 3 &&
+                               inner_x0 >> 3 != inner_x1 >> 3;
+    WithOp(InkOp(op), [&]<Op kOp>() {
+      FillRows<kOp>(top, band, thickness);
+      if (one_byte_each) {
+        PutByteColumns<kOp>(sides_top, {x0 >> 3, static_cast<uint8_t>(MaskFrom(x0) & MaskTo(inner_x0))},
+                            {x1 >> 3, static_cast<uint8_t>(MaskFrom(inner_x1) & MaskTo(x1))},
+                            side_rows);
+      } else {
+        PutSideRows<kOp>(sides_top, SideBytes({x0, inner_x0}, {inner_x1, x1}), side_rows);
+      }
+      FillRows<kOp>(bottom, band, thickness);
+    });
+    return;
+  }
   const Span xs = Clip(x0, x1, Framebuffer::kWidth);
   FillBox(frame_, xs, Clip(y0, y0 + thickness - 1, Framebuffer::kHeight), op);
   FillBox(frame_, xs, Clip(y1 - thickness + 1, y1, Framebuffer::kHeight), op);

@@ -16,12 +16,21 @@ struct ShownText {
   size_t mark = std::string_view::npos;
 
   explicit ShownText(std::string_view text) {
-    text = text.substr(0, text.find('\0'));
-    text = text.substr(0, std::min(text.size(), kMaxChars));
+    text = Visible(text);
     mark = text.find('&');
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (i != mark) chars[size++] = text[i];
+    const std::string_view before = text.substr(0, mark);
+    std::copy(before.begin(), before.end(), chars.begin());
+    size = before.size();
+    if (mark != std::string_view::npos) {
+      const std::string_view after = text.substr(mark + 1);
+      std::copy(after.begin(), after.end(), chars.begin() + size);
+      size += after.size();
     }
+  }
+  // At most kMaxChars characters up to a terminator.
+  static std::string_view Visible(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    return text.substr(0, std::min(text.size(), kMaxChars));
   }
   std::string_view view() const { return {chars.data(), size}; }
 };
@@ -47,10 +56,11 @@ void DrawHotkeyText(Graphics& gfx, int x, int y, Rule rule, FontCode font, std::
 }
 
 int HotkeyTextWidth(FontCode font, std::string_view text) {
-  const ShownText shown(text);
-  const size_t cells = shown.mark == std::string_view::npos
-                           ? shown.size
-                           : std::max(shown.size, shown.mark + 1);  // the underline's cell
+  text = ShownText::Visible(text);
+  const size_t mark = text.find('&');
+  const size_t cells = mark == std::string_view::npos
+                           ? text.size()
+                           : std::max(text.size() - 1, mark + 1);  // the underline's cell
   return static_cast<int>(cells) * FontWidth(font);
 }
 

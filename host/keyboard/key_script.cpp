@@ -44,12 +44,12 @@ KeyCode KeyScript::ReadKey() {
   while (pending_.empty()) {
     if (!ReadLine(line)) return key::kEsc;
     ++line_number_;
+    if (const std::optional<KeyCode> key = SingleKeyOf(line)) return *key;
     const KeyScriptLine parsed = ParseKeyScriptLine(line);
     switch (parsed.kind) {
       case KeyScriptLine::Kind::kNothing:
         break;
       case KeyScriptLine::Kind::kKeys:
-        if (parsed.keys.size() == 1) return parsed.keys.front();  // most lines: one key
         pending_.insert(pending_.end(), parsed.keys.begin(), parsed.keys.end());
         break;
       case KeyScriptLine::Kind::kSnap:

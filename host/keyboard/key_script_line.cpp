@@ -75,7 +75,9 @@ std::optional<KeyCode> FunctionKey(std::string_view token) {
 
 std::optional<KeyCode> NamedCode(std::string_view token) {
   for (const NamedKey& named : kNamedKeys) {
-    if (SameIgnoringCase(token, named.name)) return named.code;
+    if (token.size() == named.name.size() && SameIgnoringCase(token, named.name)) {
+      return named.code;
+    }
   }
   if (const std::optional<KeyCode> function = FunctionKey(token)) return function;
   if (token.size() == 5 && StartsIgnoringCase(token, "Alt+") &&
@@ -92,9 +94,10 @@ std::optional<KeyCode> NamedCode(std::string_view token) {
 }
 
 std::string_view Trim(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
 KeyScriptLine Keys(std::vector<KeyCode> keys) {
@@ -104,6 +107,14 @@ KeyScriptLine Keys(std::vector<KeyCode> keys) {
 }
 
 }  // namespace
+
+std::optional<KeyCode> SingleKeyOf(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (StartsIgnoringCase(line, "type:")) return std::nullopt;
+  const std::string_view token = Trim(line);
+  if (token.empty() || token[0] == '#' || StartsIgnoringCase(token, "!snap")) return std::nullopt;
+  return NamedCode(token);
+}
 
 KeyScriptLine ParseKeyScriptLine(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
