@@ -1,24 +1,43 @@
 #include "palmtop/memory.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace qel {
+namespace {
 
-HeapBlock::HeapBlock(Memory* arena, size_t size, uint32_t cost)
-    : arena_(arena), cost_(cost), data_(size, 0) {}
+// Under AddressSanitizer every block has host memory of its own and of its
+// exact size, so that a step past a block's end is caught where it happens.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kBlockByBlock = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kBlockByBlock = true;
+#else
+constexpr bool kBlockByBlock = false;
+#endif
+#else
+constexpr bool kBlockByBlock = false;
+#endif
+
+constexpr size_t kPieceBytes = 64 * 1024;
+
+}  // namespace
 
 HeapBlock::HeapBlock(HeapBlock&& other) noexcept
     : arena_(std::exchange(other.arena_, nullptr)),
       cost_(std::exchange(other.cost_, 0)),
-      data_(std::move(other.data_)) {}
+      data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)) {}
 
 HeapBlock& HeapBlock::operator=(HeapBlock&& other) noexcept {
   if (this != &other) {
     Release();
     arena_ = std::exchange(other.arena_, nullptr);
     cost_ = std::exchange(other.cost_, 0);
-    data_ = std::move(other.data_);
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
   }
   return *this;
 }
@@ -28,23 +47,71 @@ HeapBlock::~HeapBlock() {
 }
 
 void HeapBlock::Release() {
-  if (arena_ != nullptr) arena_->used_bytes_ -= cost_;
+  if (arena_ != nullptr) {
+    arena_->used_bytes_ -= cost_;
+    arena_->GiveBack(data_, cost_);
+  }
   arena_ = nullptr;
   cost_ = 0;
-  data_.clear();
+  data_ = nullptr;
+  size_ = 0;
 }
 
+Memory::~Memory() = default;
+
 std::optional<HeapBlock> Memory::Allocate(size_t size) {
+  if (!CanAllocate(size)) return std::nullopt;
   const uint32_t cost = CostOf(size);
-  if (size > limit_bytes_ || cost > limit_bytes_ - used_bytes_) return std::nullopt;
   used_bytes_ += cost;
   peak_bytes_ = std::max(peak_bytes_, used_bytes_);
-  return HeapBlock(this, size, cost);
+  uint8_t* data = Storage(cost);
+  if (size > 0) std::memset(data, 0, size);
+  return HeapBlock(this, data, size, cost);
 }
 
 uint32_t Memory::FreeBytes() const {
   const uint32_t free_bytes = limit_bytes_ - used_bytes_;
   return free_bytes > 8 ? free_bytes - 8 : 0;
+}
+
+uint8_t* Memory::Storage(uint32_t cost) {
+  if (cost == 0) return nullptr;
+  if constexpr (kBlockByBlock) return new uint8_t[cost];
+  for (Spare& spare : spares_) {
+    if (spare.cost == cost && !spare.blocks.empty()) {
+      uint8_t* block = spare.blocks.back();
+      spare.blocks.pop_back();
+      return block;
+    }
+  }
+  if (cost > kPieceBytes / 4) {  // a big block is a piece of its own
+    pieces_.push_back(std::make_unique_for_overwrite<uint8_t[]>(cost));
+    return pieces_.back().get();
+  }
+  if (piece_left_ < cost) {
+    pieces_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kPieceBytes));
+    piece_next_ = pieces_.back().get();
+    piece_left_ = kPieceBytes;
+  }
+  uint8_t* block = piece_next_;
+  piece_next_ += cost;
+  piece_left_ -= cost;
+  return block;
+}
+
+void Memory::GiveBack(uint8_t* data, uint32_t cost) {
+  if (data == nullptr) return;
+  if constexpr (kBlockByBlock) {
+    delete[] data;
+    return;
+  }
+  for (Spare& spare : spares_) {
+    if (spare.cost == cost) {
+      spare.blocks.push_back(data);
+      return;
+    }
+  }
+  spares_.push_back({cost, {data}});
 }
 
 }  // namespace qel

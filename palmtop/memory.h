@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -13,7 +14,8 @@ namespace qel {
 
 class Memory;
 
-// One allocated block. It gives its bytes back to the arena when destroyed.
+// One allocated block. It gives its bytes back to the arena when destroyed,
+// which must be before the arena itself goes.
 class HeapBlock {
  public:
   HeapBlock() = default;
@@ -23,21 +25,23 @@ class HeapBlock {
   HeapBlock& operator=(const HeapBlock&) = delete;
   ~HeapBlock();
 
-  std::span<uint8_t> bytes() { return data_; }
-  std::span<const uint8_t> bytes() const { return data_; }
-  size_t size() const { return data_.size(); }
-  uint8_t* data() { return data_.data(); }
-  const uint8_t* data() const { return data_.data(); }
+  std::span<uint8_t> bytes() { return {data_, size_}; }
+  std::span<const uint8_t> bytes() const { return {data_, size_}; }
+  size_t size() const { return size_; }
+  uint8_t* data() { return data_; }
+  const uint8_t* data() const { return data_; }
   explicit operator bool() const { return arena_ != nullptr; }
 
  private:
   friend class Memory;
-  HeapBlock(Memory* arena, size_t size, uint32_t cost);
+  HeapBlock(Memory* arena, uint8_t* data, size_t size, uint32_t cost)
+      : arena_(arena), cost_(cost), data_(data), size_(size) {}
   void Release();
 
   Memory* arena_ = nullptr;
   uint32_t cost_ = 0;
-  std::vector<uint8_t> data_;
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
 };
 
 class Memory {
@@ -45,9 +49,14 @@ class Memory {
   explicit Memory(uint32_t limit_bytes) : limit_bytes_(limit_bytes) {}
   Memory(const Memory&) = delete;
   Memory& operator=(const Memory&) = delete;
+  ~Memory();
 
   // A zero-filled block, or nothing when the arena cannot hold it.
   std::optional<HeapBlock> Allocate(size_t size);
+  // Whether Allocate(size) would give a block now.
+  bool CanAllocate(size_t size) const {
+    return size <= limit_bytes_ && CostOf(size) <= limit_bytes_ - used_bytes_;
+  }
   // Bytes still free, less the 8 bytes DOS keeps at the end of the heap.
   uint32_t FreeBytes() const;
   uint32_t UsedBytes() const { return used_bytes_; }
@@ -60,9 +69,26 @@ class Memory {
 
  private:
   friend class HeapBlock;
+
+  // Where the blocks' bytes live on the host: carved from large pieces,
+  // and a block given back kept for the next block of its cost (QEL's
+  // blocks come in a handful of sizes: records, the list header, icons,
+  // paths). What the arena allows is counted apart, by the costs alone.
+  uint8_t* Storage(uint32_t cost);
+  void GiveBack(uint8_t* data, uint32_t cost);
+
+  struct Spare {
+    uint32_t cost;
+    std::vector<uint8_t*> blocks;
+  };
+
   uint32_t limit_bytes_;
   uint32_t used_bytes_ = 0;
   uint32_t peak_bytes_ = 0;
+  std::vector<std::unique_ptr<uint8_t[]>> pieces_;
+  uint8_t* piece_next_ = nullptr;
+  size_t piece_left_ = 0;
+  std::vector<Spare> spares_;
 };
 
 }  // namespace qel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "palmtop/bytes.h"
 #include "palmtop/screen.h"
@@ -25,84 +26,116 @@ class FileGuard {
   int handle_;
 };
 
-// Reads the file a buffer at a time; after the end (or a read error) it
-// yields nothing more.
-class ByteReader {
+// The file after its header, a buffer at a time; after the end (or a read
+// error) nothing more.
+class FileBytes {
  public:
-  ByteReader(Dos& dos, int handle) : dos_(dos), handle_(handle) {}
+  FileBytes(Dos& dos, int handle) : dos_(dos), handle_(handle) {}
 
-  std::optional<uint8_t> Next() {
-    if (position_ == filled_) {
-      if (ended_) return std::nullopt;
-      const int count = dos_.Read(handle_, buffer_);
-      if (count <= 0) {
-        ended_ = true;
-        return std::nullopt;
-      }
-      filled_ = static_cast<size_t>(count);
-      position_ = 0;
-    }
-    return buffer_[position_++];
+  std::span<const uint8_t> More() {
+    const int count = ended_ ? 0 : dos_.Read(handle_, buffer_);
+    ended_ = count <= 0;
+    return std::span(buffer_).first(ended_ ? 0 : static_cast<size_t>(count));
   }
 
  private:
   Dos& dos_;
   int handle_;
   std::array<uint8_t, 512> buffer_{};
-  size_t filled_ = 0;
-  size_t position_ = 0;
   bool ended_ = false;
+};
+
+// The run-length data kept in memory, all of it at once.
+class KeptBytes {
+ public:
+  explicit KeptBytes(std::span<const uint8_t> data) : data_(data) {}
+
+  std::span<const uint8_t> More() { return std::exchange(data_, {}); }
+
+ private:
+  std::span<const uint8_t> data_;
 };
 
 // The run-length decoding, whose run state carries from one row into the
 // next. A run with a count of 0 consumes its data byte and yields nothing.
+// The data comes from `source` a piece at a time (More(), empty at its end).
+template <typename Source>
 class RunDecoder {
  public:
-  explicit RunDecoder(ByteReader& reader) : reader_(reader) {}
+  explicit RunDecoder(Source& source) : source_(source) {}
 
-  // The next `count` bytes into `out`, or past them when `out` is null; false
-  // when the file ends first (the bytes decoded till then are in `out`).
-  bool Take(uint8_t* out, int count) {
+  // The next `count` bytes into `out`, which moves past them, or past them
+  // in the data only when `out` is null; false when the data ends first
+  // (the bytes decoded till then are before `out`).
+  bool Take(uint8_t*& out, int count) {
+    // The state in locals while bytes are written: a write through `out`
+    // could otherwise be taken to change it.
+    uint8_t* to = out;
+    Piece in = in_;
+    const auto put = [&](uint8_t value, int length) {
+      if (to) to = Fill(to, value, length);
+      count -= length;
+    };
+    if (run_left_ > 0) {  // a run goes on from the last call
+      const int length = std::min(run_left_, count);
+      put(run_value_, length);
+      run_left_ -= length;
+    }
+    bool whole = true;
     while (count > 0) {
-      if (run_left_ == 0) {
-        const std::optional<uint8_t> byte = reader_.Next();
-        if (!byte) return false;
-        if ((*byte & pcx::kRunMark) != pcx::kRunMark) {
-          if (out) *out++ = *byte;
-          --count;
-          continue;
-        }
-        const std::optional<uint8_t> value = reader_.Next();
-        if (!value) return false;
-        run_left_ = *byte & pcx::kRunCountMask;
-        run_value_ = *value;
+      uint8_t byte = 0, value = 0;
+      if (!NextByte(in, byte)) {
+        whole = false;
+        break;
+      }
+      if ((byte & pcx::kRunMark) != pcx::kRunMark) {
+        if (to) *to++ = byte;
+        --count;
         continue;
       }
-      // A run is laid down whole, not byte by byte.
-      const int length = std::min(run_left_, count);
-      if (out) {
-        std::memset(out, run_value_, static_cast<size_t>(length));
-        out += length;
+      if (!NextByte(in, value)) {
+        whole = false;
+        break;
       }
-      run_left_ -= length;
-      count -= length;
+      const int run = byte & pcx::kRunCountMask, length = std::min(run, count);
+      put(value, length);  // a run is laid down whole, not byte by byte
+      if (run > length) run_left_ = run - length, run_value_ = value;
     }
-    return true;
+    out = to;
+    in_ = in;
+    return whole;
   }
 
  private:
-  ByteReader& reader_;
+  struct Piece {
+    const uint8_t* next = nullptr;
+    const uint8_t* end = nullptr;
+  };
+
+  bool NextByte(Piece& in, uint8_t& byte) {
+    if (in.next == in.end) {
+      const std::span<const uint8_t> more = source_.More();
+      if (more.empty()) return false;
+      in = {more.data(), more.data() + more.size()};
+    }
+    byte = *in.next++;
+    return true;
+  }
+
+  // Short runs, the commonest, byte by byte; long ones by memset.
+  static uint8_t* Fill(uint8_t* out, uint8_t value, int length) {
+    if (length > 8) {
+      std::memset(out, value, static_cast<size_t>(length));
+      return out + length;
+    }
+    while (length-- > 0) *out++ = value;
+    return out;
+  }
+
+  Source& source_;
+  Piece in_;
   int run_left_ = 0;
   uint8_t run_value_ = 0;
-};
-
-// What the header says about the rows, already cut to the screen.
-struct PcxLayout {
-  int file_row_bytes = 0;   // (Xmax - Xmin + 8) div 8
-  int bytes_per_line = 0;   // decoded per row in the file
-  int width_px = 0;         // kept
-  int rows = 0;             // kept
-  int image_row_bytes = 0;  // kept of each row
 };
 
 std::optional<PcxLayout> LayoutOf(std::span<const uint8_t> header) {
@@ -122,12 +155,14 @@ std::optional<PcxLayout> LayoutOf(std::span<const uint8_t> header) {
   return layout;
 }
 
-void DecodeRows(RunDecoder& decoder, const PcxLayout& layout, std::span<uint8_t> rows) {
+template <typename Source>
+void DecodeRows(RunDecoder<Source>& decoder, const PcxLayout& layout, std::span<uint8_t> rows) {
+  uint8_t* out = rows.data();
   for (int row = 0; row < layout.rows; ++row) {
-    uint8_t* out = rows.data() + static_cast<size_t>(row) * layout.image_row_bytes;
-    // At the file's end the rest stays as the zero-filled block has it: white.
+    uint8_t* skipped = nullptr;
     if (!decoder.Take(out, layout.image_row_bytes) ||
-        !decoder.Take(nullptr, layout.bytes_per_line - layout.image_row_bytes)) {
+        !decoder.Take(skipped, layout.bytes_per_line - layout.image_row_bytes)) {
+      std::fill(out, rows.data() + rows.size(), uint8_t{0});  // at the data's end: white
       return;
     }
   }
@@ -152,6 +187,13 @@ void EncodeRow(std::vector<uint8_t>& out, std::span<const uint8_t> row) {
   }
 }
 
+void PutImageHeader(std::span<uint8_t> bytes, int width_px, int rows) {
+  PutU16(bytes, 0, 1);
+  PutU16(bytes, 2, 1);
+  PutU16(bytes, image::kWidthOffset, static_cast<uint16_t>(width_px));
+  PutU16(bytes, image::kHeightOffset, static_cast<uint16_t>(rows));
+}
+
 }  // namespace
 
 std::optional<HeapBlock> DecodePcx(Dos& dos, Memory& memory, std::string_view path) {
@@ -168,16 +210,76 @@ std::optional<HeapBlock> DecodePcx(Dos& dos, Memory& memory, std::string_view pa
   std::optional<HeapBlock> block = memory.Allocate(image::kHeaderSize + rows_size);
   if (!block) return std::nullopt;
 
-  ByteReader reader(dos, handle);
-  RunDecoder decoder(reader);
+  FileBytes data(dos, handle);
+  RunDecoder decoder(data);
   DecodeRows(decoder, *layout, block->bytes().subspan(image::kHeaderSize));
-
-  const std::span<uint8_t> bytes = block->bytes();
-  PutU16(bytes, 0, 1);
-  PutU16(bytes, 2, 1);
-  PutU16(bytes, image::kWidthOffset, static_cast<uint16_t>(layout->width_px));
-  PutU16(bytes, image::kHeightOffset, static_cast<uint16_t>(layout->rows));
+  PutImageHeader(block->bytes(), layout->width_px, layout->rows);
   return block;
+}
+
+PcxPicture::PcxPicture(HeapBlock image) : block_(std::move(image)) {}
+
+PcxPicture::PcxPicture(HeapBlock data, const PcxLayout& layout)
+    : block_(std::move(data)), packed_(layout) {}
+
+int PcxPicture::width_px() const {
+  return packed_ ? packed_->width_px : GetU16(block_.bytes(), image::kWidthOffset);
+}
+
+int PcxPicture::height_px() const {
+  return packed_ ? packed_->rows : GetU16(block_.bytes(), image::kHeightOffset);
+}
+
+void PcxPicture::Draw(Graphics& gfx, int x, int y) const {
+  if (!packed_) {
+    gfx.PutImage(x, y, block_.bytes());
+    return;
+  }
+  // Decoded into an image beside the heap, as the screen is, for the
+  // moment it is put.
+  std::array<uint8_t, image::kHeaderSize + Framebuffer::kStrideBytes * Framebuffer::kHeight> image;
+  const size_t rows_size = static_cast<size_t>(packed_->rows) * packed_->image_row_bytes;
+  PutImageHeader(image, packed_->width_px, packed_->rows);
+  KeptBytes data(block_.bytes());
+  RunDecoder decoder(data);
+  DecodeRows(decoder, *packed_, std::span(image).subspan(image::kHeaderSize, rows_size));
+  gfx.PutImage(x, y, std::span(image).first(image::kHeaderSize + rows_size));
+}
+
+std::optional<PcxPicture> ReadPcxPicture(Dos& dos, Memory& memory, std::string_view path) {
+  std::optional<PcxLayout> layout;
+  {
+    const int handle = dos.Open(path, OpenMode::kRead);
+    if (handle < 0) return std::nullopt;
+    FileGuard guard(dos, handle);
+    std::array<uint8_t, pcx::kHeaderSize> header{};
+    if (dos.Read(handle, header) != static_cast<int>(header.size())) return std::nullopt;
+    layout = LayoutOf(header);
+    if (!layout) return std::nullopt;
+    const size_t rows_size = static_cast<size_t>(layout->rows) * layout->image_row_bytes;
+    // The picture is taken only when the heap could hold it decoded.
+    if (!memory.CanAllocate(image::kHeaderSize + rows_size)) return std::nullopt;
+
+    // The data after the header, as far as one byte more than the rows
+    // decoded would take: whether it all fits shows at its end.
+    std::array<uint8_t, Framebuffer::kStrideBytes * Framebuffer::kHeight + 1> data;
+    const size_t room = rows_size + 1;
+    size_t filled = 0;
+    for (int count; filled < room &&
+                    (count = dos.Read(handle, std::span(data).subspan(filled, room - filled))) > 0;) {
+      filled += static_cast<size_t>(count);
+    }
+    if (filled < room) {
+      std::optional<HeapBlock> kept = memory.Allocate(filled);
+      if (!kept) return std::nullopt;
+      std::copy_n(data.begin(), filled, kept->bytes().begin());
+      return PcxPicture(std::move(*kept), *layout);
+    }
+  }
+  // Data that does not pack smaller than the rows: decoded as they stand.
+  std::optional<HeapBlock> image = DecodePcx(dos, memory, path);
+  if (!image) return std::nullopt;
+  return PcxPicture(std::move(*image));
 }
 
 std::vector<uint8_t> EncodePcx(std::span<const uint8_t> image) {

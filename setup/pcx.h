@@ -13,6 +13,7 @@
 
 #include "palmtop/dos.h"
 #include "palmtop/memory.h"
+#include "toolkit/graphics.h"
 
 namespace qel {
 
@@ -45,6 +46,44 @@ inline constexpr size_t kHeaderSize = 8;
 inline constexpr size_t kWidthOffset = 4;
 inline constexpr size_t kHeightOffset = 6;
 }  // namespace image
+
+// What a header says about the rows, already cut to the screen.
+struct PcxLayout {
+  int file_row_bytes = 0;   // (Xmax - Xmin + 8) div 8
+  int bytes_per_line = 0;   // decoded per row in the file
+  int width_px = 0;         // kept
+  int rows = 0;             // kept
+  int image_row_bytes = 0;  // kept of each row
+};
+
+// A picture kept for the whole run, such as the TopCard. Its file's
+// run-length data is kept as it stands when that is no bigger than the
+// decoded rows, which a drawing picture usually is many times over, and
+// decoded again each time it is drawn; otherwise the picture is kept in the
+// image form. Either way it draws the same pixels.
+class PcxPicture {
+ public:
+  // A picture in the image form.
+  PcxPicture(HeapBlock image);  // NOLINT: an image is a picture
+  PcxPicture(HeapBlock data, const PcxLayout& layout);
+
+  int width_px() const;
+  int height_px() const;
+  // Bytes of the heap block it is kept in.
+  size_t kept_bytes() const { return block_.size(); }
+  // Puts the picture with its top-left corner at (x, y) as an image in the
+  // image form would be put, with the current colour and rule.
+  void Draw(Graphics& gfx, int x, int y) const;
+
+ private:
+  HeapBlock block_;
+  std::optional<PcxLayout> packed_;  // the layout of the run-length data
+};
+
+// Reads the file at `path` for keeping, or nothing: what DecodePcx would
+// give, and only when the heap has room for that, but kept as its file's
+// data when that is smaller (see PcxPicture).
+std::optional<PcxPicture> ReadPcxPicture(Dos& dos, Memory& memory, std::string_view path);
 
 // Decodes the file at `path` into an image block taken from `memory`, or
 // nothing. Only one plane of one bit per pixel is decoded; other kinds and

@@ -12,10 +12,10 @@ void DrawOwnerLine(Graphics& gfx, OwnerLinePosition at, std::string_view text) {
   gfx.Text(at.x, at.y, text.substr(0, fitting));
 }
 
-void DrawOwnerCard(Graphics& gfx, const ShellSettings& s, const HeapBlock& picture) {
+void DrawOwnerCard(Graphics& gfx, const ShellSettings& s, const PcxPicture& picture) {
   gfx.SetColor(1);
   gfx.SetRule(Rule::kReplace);
-  gfx.PutImage(0, 0, picture.bytes());
+  picture.Draw(gfx, 0, 0);
   gfx.SetFont(kFont10x11);
   DrawOwnerLine(gfx, kOwnerPosition, s.owner);
   DrawOwnerLine(gfx, kOwnerTitlePosition, s.owner_title);
@@ -24,15 +24,16 @@ void DrawOwnerCard(Graphics& gfx, const ShellSettings& s, const HeapBlock& pictu
 
 }  // namespace
 
-std::optional<HeapBlock> LoadTopCard(Machine& machine, const ShellSettings& settings) {
+std::optional<PcxPicture> LoadTopCard(Machine& machine, const ShellSettings& settings) {
   if (settings.show_top_card == 0) return std::nullopt;
-  std::optional<HeapBlock> picture = DecodePcx(machine.dos, machine.memory, settings.top_card_path);
-  if (!picture) picture = DecodePcx(machine.dos, machine.memory, kDefaultTopCardPath);
+  std::optional<PcxPicture> picture =
+      ReadPcxPicture(machine.dos, machine.memory, settings.top_card_path);
+  if (!picture) picture = ReadPcxPicture(machine.dos, machine.memory, kDefaultTopCardPath);
   return picture;
 }
 
 bool ShowTopCard(Toolkit& toolkit, ShellSettings& settings,
-                 const std::optional<HeapBlock>& picture) {
+                 const std::optional<PcxPicture>& picture) {
   if (settings.show_top_card == 0) return false;
   if (settings.skip_top_card != 0) {
     settings.skip_top_card = 0;  // written by the next SaveSettings

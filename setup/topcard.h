@@ -7,6 +7,7 @@
 
 #include "palmtop/machine.h"
 #include "palmtop/memory.h"
+#include "setup/pcx.h"
 #include "setup/settings_file.h"
 #include "toolkit/toolkit.h"
 
@@ -27,13 +28,13 @@ inline constexpr int kOwnerLineRight = 610;
 
 // With `show_top_card` on: `top_card_path` decoded, else the default
 // picture; with it off, or when neither decodes, nothing.
-std::optional<HeapBlock> LoadTopCard(Machine& machine, const ShellSettings& settings);
+std::optional<PcxPicture> LoadTopCard(Machine& machine, const ShellSettings& settings);
 
 // The TopCard screen: nothing with `show_top_card` off; with `skip_top_card`
 // on, only clears that; otherwise the picture (when there is one) and the
 // owner lines until a key. True in that last case: the screen is then the
 // card's, and the caller builds its own screen again.
 bool ShowTopCard(Toolkit& toolkit, ShellSettings& settings,
-                 const std::optional<HeapBlock>& picture);
+                 const std::optional<PcxPicture>& picture);
 
 }  // namespace qel

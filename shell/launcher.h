@@ -7,6 +7,7 @@
 
 #include "applist/app_list.h"
 #include "palmtop/memory.h"
+#include "setup/pcx.h"
 #include "shell/settings.h"
 #include "toolkit/toolkit.h"
 
@@ -31,8 +32,8 @@ struct Launcher {
   int move_source = 0;
   bool letter_launch = false;
 
-  // The TopCard picture in the IconImage form, loaded once at start-up.
-  std::optional<HeapBlock> top_card;
+  // The TopCard picture, loaded once at start-up.
+  std::optional<PcxPicture> top_card;
 };
 
 }  // namespace qel

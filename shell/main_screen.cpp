@@ -75,17 +75,66 @@ void WithdrawMainLayout(Launcher& launcher) {
 
 namespace {
 
+struct NameLines {
+  std::string_view first;   // up to seven visible characters
+  std::string_view second;  // whatever follows, or nothing
+};
+
 // The name in two lines: the first holds seven visible characters (eight
 // bytes when a hotkey mark is among them), the second whatever follows.
-void DrawName(Graphics& gfx, int x, int y0, FontCode font, std::string_view name) {
+NameLines SplitName(std::string_view name) {
   const size_t k = name.find('&') == std::string_view::npos ? kNameChars : kNameChars + 1;
   const std::string_view first = name.substr(0, std::min(k, name.size()));
-  if (LabelLength(name) > kNameChars) {
-    DrawHotkeyText(gfx, x, y0 + kNameLine2Dy, Rule::kGlyph, font, name.substr(first.size()));
+  return {first, LabelLength(name) > kNameChars ? name.substr(first.size()) : std::string_view()};
+}
+
+void DrawName(Graphics& gfx, int x, int y0, FontCode font, const NameLines& lines) {
+  if (!lines.second.empty()) {
+    DrawHotkeyText(gfx, x, y0 + kNameLine2Dy, Rule::kGlyph, font, lines.second);
   }
-  if (LabelLength(first) > 0) {
-    DrawHotkeyText(gfx, x, y0 + kNameLine1Dy, Rule::kGlyph, font, first);
+  if (LabelLength(lines.first) > 0) {
+    DrawHotkeyText(gfx, x, y0 + kNameLine1Dy, Rule::kGlyph, font, lines.first);
   }
+}
+
+// The icon and the name on a cell that is already white; 1 when an
+// application was drawn.
+int DrawCellContents(Launcher& launcher, int index, CellOrigin origin) {
+  if (index < 0 || index >= launcher.list.count) return 0;
+  Graphics& gfx = launcher.toolkit.gfx();
+  const auto [x0, y0] = origin;
+  const AppRecord& app = launcher.list.at(index);
+  gfx.SetColor(1);
+  gfx.SetRule(Rule::kReplace);
+  gfx.PutImage(x0 + kIconDx, y0 + kIconDy,
+               app.has_icon() ? app.icon() : std::span<const uint8_t>(DefaultIcon()));
+  const bool small = launcher.settings.small_names == 1;
+  const FontCode font = small ? kFont8x8 : kFont10x11;
+  const int d = small ? kSmallNameShift_px : 0;
+  gfx.SetRule(Rule::kGlyph);
+  DrawName(gfx, x0 + kNameDx + d, y0, font, SplitName(app.name()));
+  gfx.SetRule(Rule::kReplace);
+  gfx.SetFont(kFont10x11);
+  return 1;
+}
+
+// Whether every name on the page ends inside its cell. A name's second line
+// may run on to the right, over the next cells, which their own clearing
+// then covers again; only the last column keeps what runs into the margin.
+bool NamesStayInCells(const Launcher& launcher) {
+  const FontCode font = launcher.settings.small_names == 1 ? kFont8x8 : kFont10x11;
+  const int room_px = kCellWidth_px - kNameDx - (font == kFont8x8 ? kSmallNameShift_px : 0);
+  const int first = launcher.settings.first_visible;
+  for (int index = first; index < std::min(first + kGridCellsPerPage, launcher.list.count);
+       ++index) {
+    if ((index - first) % kGridColumns == kGridColumns - 1) continue;
+    const NameLines lines = SplitName(launcher.list.at(index).name());
+    if (HotkeyTextWidth(font, lines.first) > room_px ||
+        HotkeyTextWidth(font, lines.second) > room_px) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -101,10 +150,21 @@ void ClearToMainScreen(Toolkit& toolkit) {
 }
 
 void DrawGrid(Launcher& launcher) {
-  for (int row = 0; row < kGridRows; ++row) {
-    for (int col = 0; col < kGridColumns; ++col) {
-      DrawCell(launcher, launcher.settings.first_visible + kGridColumns * row + col);
-    }
+  const int first = launcher.settings.first_visible;
+  if (!NamesStayInCells(launcher)) {
+    for (int offset = 0; offset < kGridCellsPerPage; ++offset) DrawCell(launcher, first + offset);
+    return;
+  }
+  // No name reaches into the next cell: clearing the whole grid at once
+  // leaves the same screen as clearing each cell before it is drawn.
+  Graphics& gfx = launcher.toolkit.gfx();
+  gfx.SetColor(0);
+  gfx.SetRule(Rule::kReplace);
+  gfx.FillRectangle(kGridLeft, kGridTop, kGridLeft + kGridColumns * kCellWidth_px - 1,
+                    kGridTop + kGridRows * kCellHeight_px - 1);
+  gfx.SetColor(1);
+  for (int offset = 0; offset < kGridCellsPerPage; ++offset) {
+    DrawCellContents(launcher, first + offset, OriginOf(launcher, first + offset));
   }
 }
 
@@ -113,24 +173,13 @@ int DrawCell(Launcher& launcher, int index) {
   // outside the grid.
   if (!OnPage(launcher, index)) return 0;
   Graphics& gfx = launcher.toolkit.gfx();
-  const auto [x0, y0] = OriginOf(launcher, index);
+  const CellOrigin origin = OriginOf(launcher, index);
   gfx.SetColor(0);
   gfx.SetRule(Rule::kReplace);
-  gfx.FillRectangle(x0, y0, x0 + kCellWidth_px - 1, y0 + kCellHeight_px - 1);
+  gfx.FillRectangle(origin.x0, origin.y0, origin.x0 + kCellWidth_px - 1,
+                    origin.y0 + kCellHeight_px - 1);
   gfx.SetColor(1);
-  if (index < 0 || index >= launcher.list.count) return 0;
-
-  const AppRecord& app = launcher.list.at(index);
-  gfx.PutImage(x0 + kIconDx, y0 + kIconDy,
-               app.has_icon() ? app.icon() : std::span<const uint8_t>(DefaultIcon()));
-  const bool small = launcher.settings.small_names == 1;
-  const FontCode font = small ? kFont8x8 : kFont10x11;
-  const int d = small ? kSmallNameShift_px : 0;
-  gfx.SetRule(Rule::kGlyph);
-  DrawName(gfx, x0 + kNameDx + d, y0, font, app.name());
-  gfx.SetRule(Rule::kReplace);
-  gfx.SetFont(kFont10x11);
-  return 1;
+  return DrawCellContents(launcher, index, origin);
 }
 
 void ToggleSelection(Launcher& launcher) {
@@ -147,8 +196,7 @@ void ToggleSelection(Launcher& launcher) {
   if (launcher.move_mode) {
     gfx.FillRectangle(x0, y0, x1, y1);  // the cell being moved is shown inverted
   } else {
-    gfx.Rectangle(x0, y0, x1, y1);
-    gfx.Rectangle(x0 + 1, y0 + 1, x1 - 1, y1 - 1);
+    gfx.ThickRectangle(x0, y0, x1, y1, 2);
   }
   gfx.SetColor(color);
   gfx.SetRule(rule);

@@ -8,16 +8,23 @@
 
 #include "palmtop/bytes.h"
 #include "toolkit/fonts/font_data.h"
+#include "toolkit/internal/bit_rows.h"
 
 namespace qel {
 namespace {
+
+using bit_rows::Apply;
+using bit_rows::ApplyWhole;
+using bit_rows::MaskFrom;
+using bit_rows::MaskTo;
+using bit_rows::Op;
 
 // Offsets of the image header words.
 constexpr size_t kImageWidth = 4;
 constexpr size_t kImageHeight = 6;
 constexpr size_t kImageHeaderBytes = 8;
 
-constexpr int kStride = Framebuffer::kStrideBytes;
+constexpr int kStride = bit_rows::kStride;
 
 struct Span {
   int low, high;  // inclusive; empty when low > high
@@ -29,75 +36,88 @@ Span Clip(int a, int b, int limit) {
   return {std::max(a, 0), std::min(b, limit - 1)};
 }
 
-// Every shape ends as source bits put into screen bytes under a mask of the
-// pixels it covers; the colour and the rule only choose how.
-enum class Op : uint8_t {
-  kNone,    // exclusive or in colour 0 changes nothing
-  kCopy,    // the pixel takes the source bit
-  kOr,      // source 1 makes it black
-  kAndNot,  // source 1 makes it white
-  kXor,     // source 1 inverts it
+// Calls body.template operator()<op>() with the operation as a constant, so
+// that the loops inside are made once for each.
+template <typename Body>
+void WithOp(Op op, Body&& body) {
+  switch (op) {
+    case Op::kCopy:
+      return body.template operator()<Op::kCopy>();
+    case Op::kOr:
+      return body.template operator()<Op::kOr>();
+    case Op::kAndNot:
+      return body.template operator()<Op::kAndNot>();
+    case Op::kXor:
+      return body.template operator()<Op::kXor>();
+    case Op::kNone:
+      return;
+  }
+}
+
+// Solid ink, all ones under a mask: a copy is an or.
+Op InkOp(Op op) {
+  return op == Op::kCopy ? Op::kOr : op;
+}
+
+template <Op kOp>
+void FillMiddle(uint8_t* middle, size_t count) {
+  if constexpr (kOp == Op::kOr) std::memset(middle, 0xFF, count);
+  if constexpr (kOp == Op::kAndNot) std::memset(middle, 0x00, count);
+  if constexpr (kOp == Op::kXor) {
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {  // a word at a time; byte order does not matter
+      uint64_t word;
+      std::memcpy(&word, middle + i, 8);
+      word = ~word;
+      std::memcpy(middle + i, &word, 8);
+    }
+    for (; i < count; ++i) middle[i] = static_cast<uint8_t>(~middle[i]);
+  }
+}
+
+// The bytes of one row that solid ink over [low, high] covers: the edge
+// bytes under their masks, the bytes between whole.
+struct RowSpan {
+  int first, last;
+  uint8_t first_mask, last_mask;
+  size_t middle;  // bytes between the edges
+
+  explicit RowSpan(Span xs)
+      : first(xs.low >> 3),
+        last(xs.high >> 3),
+        first_mask(MaskFrom(xs.low)),
+        last_mask(MaskTo(xs.high)),
+        middle(last > first ? static_cast<size_t>(last - first - 1) : 0) {
+    if (first == last) first_mask &= last_mask;
+  }
 };
 
-inline void Apply(uint8_t& byte, uint8_t bits, uint8_t mask, Op op) {
-  switch (op) {
-    case Op::kNone:
-      break;
-    case Op::kCopy:
-      byte = static_cast<uint8_t>((byte & ~mask) | (bits & mask));
-      break;
-    case Op::kOr:
-      byte |= bits & mask;
-      break;
-    case Op::kAndNot:
-      byte &= static_cast<uint8_t>(~(bits & mask));
-      break;
-    case Op::kXor:
-      byte ^= bits & mask;
-      break;
-  }
-}
-
-// The pixels from x (inclusive) to the end of its byte, and from the start of
-// its byte to x.
-inline uint8_t MaskFrom(int x) {
-  return static_cast<uint8_t>(0xFF >> (x & 7));
-}
-inline uint8_t MaskTo(int x) {
-  return static_cast<uint8_t>(0xFF << (7 - (x & 7)));
-}
-
-// Solid ink over [x0, x1] of one row, both on the screen and x0 <= x1: the
-// edge bytes under a mask, the bytes between whole.
-void FillSpan(uint8_t* row, int x0, int x1, Op op) {
-  const int first = x0 >> 3, last = x1 >> 3;
-  if (first == last) {
-    Apply(row[first], 0xFF, MaskFrom(x0) & MaskTo(x1), op);
+// The span in locals: a write to the screen could otherwise be taken to
+// change it, and have it read again for every byte.
+template <Op kOp>
+void FillRows(uint8_t* row, const RowSpan& span, int rows) {
+  const RowSpan s = span;
+  uint8_t* first = row + s.first;
+  if (s.last == s.first) {
+    for (int i = 0; i < rows; ++i, first += kStride) ApplyWhole<kOp>(*first, s.first_mask);
     return;
   }
-  Apply(row[first], 0xFF, MaskFrom(x0), op);
-  uint8_t* middle = row + first + 1;
-  const size_t count = static_cast<size_t>(last - first - 1);
-  switch (op) {
-    case Op::kCopy:
-    case Op::kOr:
-      std::memset(middle, 0xFF, count);
-      break;
-    case Op::kAndNot:
-      std::memset(middle, 0x00, count);
-      break;
-    case Op::kXor:
-      for (size_t i = 0; i < count; ++i) middle[i] = static_cast<uint8_t>(~middle[i]);
-      break;
-    case Op::kNone:
-      break;
+  const ptrdiff_t last = s.last - s.first;
+  for (int i = 0; i < rows; ++i, first += kStride) {
+    ApplyWhole<kOp>(first[0], s.first_mask);
+    FillMiddle<kOp>(first + 1, s.middle);
+    ApplyWhole<kOp>(first[last], s.last_mask);
   }
-  Apply(row[last], 0xFF, MaskTo(x1), op);
 }
 
+// Solid ink over [xs.low, xs.high] of the rows [ys.low, ys.high], all on the
+// screen, the bytes and masks worked out once for all the rows.
 void FillBox(Framebuffer& frame, Span xs, Span ys, Op op) {
-  if (xs.low > xs.high || op == Op::kNone) return;
-  for (int y = ys.low; y <= ys.high; ++y) FillSpan(&frame.bits[y * kStride], xs.low, xs.high, op);
+  if (xs.low > xs.high || ys.low > ys.high || op == Op::kNone) return;
+  const RowSpan span(xs);
+  WithOp(InkOp(op), [&]<Op kOp>() {
+    FillRows<kOp>(&frame.bits[ys.low * kStride], span, ys.high - ys.low + 1);
+  });
 }
 
 inline void PutPixel(Framebuffer& frame, int x, int y, Op op) {
@@ -108,17 +128,7 @@ inline void PutPixel(Framebuffer& frame, int x, int y, Op op) {
 // A horizontal run of one row, clipped to the screen.
 void PutRun(Framebuffer& frame, int x0, int x1, int y, Op op) {
   if (y < 0 || y >= Framebuffer::kHeight) return;
-  const Span xs = Clip(x0, x1, Framebuffer::kWidth);
-  if (xs.low <= xs.high) FillSpan(&frame.bits[y * kStride], xs.low, xs.high, op);
-}
-
-// A whole screen byte under an operation: what Apply does with a full mask.
-template <Op kOp>
-inline void ApplyWhole(uint8_t& byte, unsigned bits) {
-  if constexpr (kOp == Op::kCopy) byte = static_cast<uint8_t>(bits);
-  if constexpr (kOp == Op::kOr) byte |= static_cast<uint8_t>(bits);
-  if constexpr (kOp == Op::kAndNot) byte &= static_cast<uint8_t>(~bits);
-  if constexpr (kOp == Op::kXor) byte ^= static_cast<uint8_t>(bits);
+  FillBox(frame, Clip(x0, x1, Framebuffer::kWidth), {y, y}, op);
 }
 
 // One row of source bits (bit 7 of source[0] leftmost) put with its first
@@ -145,16 +155,13 @@ void PutBitsAs(uint8_t* row, int x, const uint8_t* source, int source_bytes, int
   // after the source's first byte, high < x + width keeps `last` at most one
   // byte past its end.
   const uint8_t* from = source + (first + 1 - origin);
-  if (shift == 0 && kOp == Op::kCopy) {
-    // A whole picture on byte bounds, such as the TopCard, is a copy of rows.
-    if (last > first + 1) std::memcpy(row + first + 1, from, static_cast<size_t>(last - first - 1));
-  } else if (shift == 0) {
+  if (shift == 0) {
     for (int b = first + 1; b < last; ++b) ApplyWhole<kOp>(row[b], *from++);
   } else {
     unsigned previous = from[-1];
     for (int b = first + 1; b < last; ++b) {
       const unsigned current = *from++;
-      ApplyWhole<kOp>(row[b], (previous << (8 - shift)) | (current >> shift));
+      ApplyWhole<kOp>(row[b], static_cast<uint8_t>((previous << (8 - shift)) | (current >> shift)));
       previous = current;
     }
   }
@@ -177,30 +184,83 @@ void PutBits(uint8_t* row, int x, const uint8_t* source, int source_bytes, int l
   }
 }
 
-// One column of rows [y0, y1] at x, clipped to the screen.
+// One screen byte of a row and the pixels of it that a shape covers.
+struct ByteMask {
+  int at = 0;
+  uint8_t mask = 0;
+};
+
+// Two short runs of a row, [a.low, a.high] and [b.low, b.high], on the
+// screen: the sides of a rectangle, a pixel or a few wide. A run may be
+// empty, and one of up to nine pixels takes at most two bytes; the bytes
+// past `count` have no pixels.
+struct SideBytes {
+  std::array<ByteMask, 4> bytes;
+  size_t count = 0;
+
+  SideBytes(Span a, Span b) {
+    Add(a);
+    Add(b);
+    for (size_t i = count; i < bytes.size(); ++i) bytes[i] = {bytes[0].at, 0};
+  }
+  void Add(Span run) {
+    if (run.low > run.high) return;
+    const int first = run.low >> 3, last = run.high >> 3;
+    if (first == last) {
+      Add(first, MaskFrom(run.low) & MaskTo(run.high));
+    } else {
+      Add(first, MaskFrom(run.low));
+      Add(last, MaskTo(run.high));
+    }
+  }
+  void Add(int at, uint8_t mask) {
+    if (count > 0 && bytes[count - 1].at == at) {
+      bytes[count - 1].mask |= mask;
+    } else {
+      bytes[count++] = {at, mask};
+    }
+  }
+};
+
+// Two bytes of each row, four rows a turn; the masks are held apart from
+// the screen bytes, in locals, so that a write to the screen does not make
+// them read again.
 template <Op kOp>
-void PutColumnAs(uint8_t* byte, uint8_t mask, int rows) {
-  for (int i = 0; i < rows; ++i, byte += kStride) ApplyWhole<kOp>(*byte, mask);
+void PutByteColumns(uint8_t* row, ByteMask one, ByteMask two, int rows) {
+  uint8_t* at = row + one.at;
+  const ptrdiff_t apart = two.at - one.at;
+  const uint8_t mask_one = one.mask, mask_two = two.mask;
+  int i = 0;
+  for (; i + 4 <= rows; i += 4, at += 4 * kStride) {
+    ApplyWhole<kOp>(at[0], mask_one);
+    ApplyWhole<kOp>(at[apart], mask_two);
+    ApplyWhole<kOp>(at[kStride], mask_one);
+    ApplyWhole<kOp>(at[kStride + apart], mask_two);
+    ApplyWhole<kOp>(at[2 * kStride], mask_one);
+    ApplyWhole<kOp>(at[2 * kStride + apart], mask_two);
+    ApplyWhole<kOp>(at[3 * kStride], mask_one);
+    ApplyWhole<kOp>(at[3 * kStride + apart], mask_two);
+  }
+  for (; i < rows; ++i, at += kStride) {
+    ApplyWhole<kOp>(at[0], mask_one);
+    ApplyWhole<kOp>(at[apart], mask_two);
+  }
 }
 
-void PutColumn(Framebuffer& frame, int x, int y0, int y1, Op op) {
-  if (x < 0 || x >= Framebuffer::kWidth) return;
-  const Span ys = Clip(y0, y1, Framebuffer::kHeight);
-  const int rows = ys.high - ys.low + 1;
-  if (rows <= 0) return;
-  const uint8_t mask = static_cast<uint8_t>(0x80 >> (x & 7));
-  uint8_t* byte = &frame.bits[ys.low * kStride + (x >> 3)];
-  switch (op) {
-    case Op::kCopy:
-    case Op::kOr:
-      return PutColumnAs<Op::kOr>(byte, mask, rows);
-    case Op::kAndNot:
-      return PutColumnAs<Op::kAndNot>(byte, mask, rows);
-    case Op::kXor:
-      return PutColumnAs<Op::kXor>(byte, mask, rows);
-    case Op::kNone:
-      return;
-  }
+template <Op kOp>
+void PutSideRows(uint8_t* row, const SideBytes& sides, int rows) {
+  if (sides.count == 0 || rows <= 0) return;
+  PutByteColumns<kOp>(row, sides.bytes[0], sides.bytes[1], rows);
+  if (sides.count > 2) PutByteColumns<kOp>(row, sides.bytes[2], sides.bytes[3], rows);
+}
+
+// The same two runs in each of the rows [ys.low, ys.high], in one pass down
+// the rows; solid ink.
+void PutSides(Framebuffer& frame, Span a, Span b, Span ys, Op op) {
+  const SideBytes sides(a, b);
+  WithOp(InkOp(op), [&]<Op kOp>() {
+    PutSideRows<kOp>(&frame.bits[ys.low * kStride], sides, ys.high - ys.low + 1);
+  });
 }
 
 // Shapes (points, lines, rectangles) in the colour: exclusive or inverts in
@@ -218,6 +278,10 @@ void Graphics::Plot(int x, int y) {
 
 void Graphics::Line(int x0, int y0, int x1, int y1) {
   const Op op = ShapeOp(color_, rule_);
+  if (y0 == y1) {  // such as an underline: the one run the steps below would make
+    PutRun(frame_, x0, x1, y0, op);
+    return;
+  }
   // Bresenham: every pixel of the line exactly once, so a line in exclusive
   // or drawn twice leaves the screen as it was. The pixels a step puts on
   // one row go down as one run.
@@ -247,8 +311,61 @@ void Graphics::Rectangle(int x0, int y0, int x1, int y1) {
   PutRun(frame_, x0, x1, y0, op);
   if (y1 != y0) PutRun(frame_, x0, x1, y1, op);
   if (y1 - y0 < 2) return;
-  PutColumn(frame_, x0, y0 + 1, y1 - 1, op);
-  if (x1 != x0) PutColumn(frame_, x1, y0 + 1, y1 - 1, op);
+  const auto column = [](int x, bool drawn) {  // empty when off the screen
+    return drawn && x >= 0 && x < Framebuffer::kWidth ? Span{x, x} : Span{0, -1};
+  };
+  const Span left = column(x0, true), right = column(x1, x1 != x0);
+  PutSides(frame_, left, right, Clip(y0 + 1, y1 - 1, Framebuffer::kHeight), op);
+}
+
+void Graphics::ThickRectangle(int x0, int y0, int x1, int y1, int thickness) {
+  if (thickness <= 0) return;
+  if (x0 > x1) std::swap(x0, x1);
+  if (y0 > y1) std::swap(y0, y1);
+  if (x1 - x0 < 2 * thickness || y1 - y0 < 2 * thickness) {
+    // Outlines that meet or cross, or none.
+    for (int i = 0; i < thickness; ++i) Rectangle(x0 + i, y0 + i, x1 - i, y1 - i);
+    return;
+  }
+  // Rings apart from each other: bands at the top and the bottom, and the
+  // sides between them.
+  const Op op = ShapeOp(color_, rule_);
+  if (op == Op::kNone) return;
+  if (thickness <= 8 && Framebuffer::Contains(x0, y0) && Framebuffer::Contains(x1, y1)) {
+    // Such as the selection frame: all on the screen, its bytes and masks
+    // worked out once.
+    const RowSpan band({x0, x1});
+    const int inner_x0 = x0 + thickness - 1, inner_x1 = x1 - thickness + 1;
+    uint8_t* top = &frame_.bits[y0 * kStride];
+    uint8_t* sides_top = top + thickness * kStride;
+    uint8_t* bottom = &frame_.bits[(y1 - thickness + 1) * kStride];
+    const int side_rows = y1 - y0 + 1 - 2 * thickness;
+    // Mostly each side lies in a byte of its own.
+    const bool one_byte_each = x0 >> 3 == inner_x0 >> 3 && inner_x1 >> 3 == x1 >> 3 &&
+                               inner_x0 >> 3 != inner_x1 >> 3;
+    WithOp(InkOp(op), [&]<Op kOp>() {
+      FillRows<kOp>(top, band, thickness);
+      if (one_byte_each) {
+        PutByteColumns<kOp>(sides_top, {x0 >> 3, static_cast<uint8_t>(MaskFrom(x0) & MaskTo(inner_x0))},
+                            {x1 >> 3, static_cast<uint8_t>(MaskFrom(inner_x1) & MaskTo(x1))},
+                            side_rows);
+      } else {
+        PutSideRows<kOp>(sides_top, SideBytes({x0, inner_x0}, {inner_x1, x1}), side_rows);
+      }
+      FillRows<kOp>(bottom, band, thickness);
+    });
+    return;
+  }
+  const Span xs = Clip(x0, x1, Framebuffer::kWidth);
+  FillBox(frame_, xs, Clip(y0, y0 + thickness - 1, Framebuffer::kHeight), op);
+  FillBox(frame_, xs, Clip(y1 - thickness + 1, y1, Framebuffer::kHeight), op);
+  const int sides = std::min(thickness, 9);  // a few pixels a side at a time
+  for (int i = 0; i < thickness; i += sides) {
+    const int n = std::min(sides, thickness - i);
+    const Span left = {std::max(x0 + i, 0), std::min(x0 + i + n - 1, Framebuffer::kWidth - 1)};
+    const Span right = {std::max(x1 - i - n + 1, 0), std::min(x1 - i, Framebuffer::kWidth - 1)};
+    PutSides(frame_, left, right, Clip(y0 + thickness, y1 - thickness, Framebuffer::kHeight), op);
+  }
 }
 
 void Graphics::FillRectangle(int x0, int y0, int x1, int y1) {
@@ -260,6 +377,19 @@ void Graphics::XorRectangle(int x0, int y0, int x1, int y1) {
   FillBox(frame_, Clip(x0, x1, Framebuffer::kWidth), Clip(y0, y1, Framebuffer::kHeight), Op::kXor);
 }
 
+namespace {
+
+// An image row of at most 64 columns as one word, column 0 at bit 63. The
+// last row of an image may end before a whole word.
+inline uint64_t RowWord(const uint8_t* source, int stride, const uint8_t* end) {
+  if (end - source >= 8) return bit_rows::LoadWord(source);
+  uint64_t word = 0;
+  for (int i = 0; i < stride; ++i) word |= uint64_t{source[i]} << (56 - 8 * i);
+  return word;
+}
+
+}  // namespace
+
 void Graphics::PutImage(int x, int y, std::span<const uint8_t> image) {
   if (image.size() < kImageHeaderBytes) return;
   const int width = GetU16(image, kImageWidth);
@@ -270,20 +400,81 @@ void Graphics::PutImage(int x, int y, std::span<const uint8_t> image) {
   const int whole_rows = stride == 0 ? height : std::min<int>(height, rows.size() / stride);
   const Span xs = {std::max(x, 0), std::min(x + width - 1, Framebuffer::kWidth - 1)};
   const Span ys = {std::max(y, 0), std::min(y + whole_rows - 1, Framebuffer::kHeight - 1)};
-  if (xs.low > xs.high) return;
+  if (xs.low > xs.high || ys.low > ys.high) return;
   Op op = Op::kCopy;  // replace: the image's white pixels too
   if (rule_ == Rule::kXor) op = Op::kXor;
   if (rule_ == Rule::kGlyph) op = color_ ? Op::kOr : Op::kAndNot;
+  uint8_t* row = &frame_.bits[ys.low * kStride];
+  const uint8_t* source = rows.data() + static_cast<size_t>(ys.low - y) * stride;
+  if ((x & 7) + width <= 64) {
+    // Narrow images, icons among them: a row is one word of the screen.
+    const uint8_t* end = rows.data() + rows.size();
+    const bit_rows::WordPlace place = bit_rows::PlaceWord(x, xs.low, xs.high);
+    WithOp(op, [&]<Op kOp>() {
+      for (int screen_y = ys.low; screen_y <= ys.high; ++screen_y) {
+        bit_rows::PutWord<kOp>(row, place, RowWord(source, stride, end));
+        row += kStride, source += stride;
+      }
+    });
+    return;
+  }
+  if ((x & 7) == 0) {
+    // On byte bounds, such as the TopCard: source bytes go straight down.
+    const int first = xs.low >> 3, count = (xs.high >> 3) - first + 1;
+    const uint8_t first_mask = MaskFrom(xs.low), last_mask = MaskTo(xs.high);
+    source += first - (x >> 3);
+    WithOp(op, [&]<Op kOp>() {
+      for (int screen_y = ys.low; screen_y <= ys.high; ++screen_y) {
+        bit_rows::PutAligned<kOp>(row + first, source, count, first_mask, last_mask);
+        row += kStride, source += stride;
+      }
+    });
+    return;
+  }
   for (int screen_y = ys.low; screen_y <= ys.high; ++screen_y) {
-    PutBits(&frame_.bits[screen_y * kStride], x, &rows[(screen_y - y) * stride], stride, xs.low,
-            xs.high, op);
+    PutBits(row, x, source, stride, xs.low, xs.high, op);
+    row += kStride, source += stride;
   }
 }
+
+namespace {
+
+// A text in one of the two fonts, a few characters at a time: as many as
+// one word of the screen holds from where they start. Each character's
+// glyph rows are shifted into the rows of the word, which then go down
+// like a narrow image; the blank cell pixels too when `paper` is set.
+template <int kWidth, int kHeight, Op kOp>
+void PutText(Framebuffer& frame, int x, int y, std::string_view text, Span xs, bool paper,
+             const uint16_t (&glyphs)[256][kHeight]) {
+  const int rows_from = std::max(0, -y), rows_to = std::min(kHeight, Framebuffer::kHeight - y);
+  for (size_t done = 0; done < text.size();) {
+    const int chunk_x = x + static_cast<int>(done) * kWidth;
+    const size_t chars = std::min<size_t>((64 - (chunk_x & 7)) / kWidth, text.size() - done);
+    const int chunk_width = static_cast<int>(chars) * kWidth;
+    const Span columns = {std::max(xs.low, chunk_x), std::min(xs.high, chunk_x + chunk_width - 1)};
+    if (columns.low <= columns.high) {
+      std::array<uint64_t, kHeight> rows{};
+      for (const char c : text.substr(done, chars)) {
+        const uint16_t(&glyph)[kHeight] = glyphs[static_cast<uint8_t>(c)];
+        // Glyph rows are 16 bits, bit 15 leftmost; what lies past the cell
+        // is dropped.
+        for (int row = 0; row < kHeight; ++row) rows[row] = rows[row] << kWidth | glyph[row] >> (16 - kWidth);
+      }
+      const bit_rows::WordPlace place = bit_rows::PlaceWord(chunk_x, columns.low, columns.high);
+      for (int row = rows_from; row < rows_to; ++row) {
+        const uint64_t bits = rows[row] << (64 - chunk_width);
+        bit_rows::PutWord<kOp>(&frame.bits[(y + row) * kStride], place, paper ? ~bits : bits);
+      }
+    }
+    done += chars;
+  }
+}
+
+}  // namespace
 
 void Graphics::Text(int x, int y, std::string_view text) {
   const bool small = font_ == kFont8x8;
   const int width = small ? 8 : 10;
-  const int height = small ? 8 : 11;
   // Only the characters that reach the screen are laid out.
   const int first = x < 0 ? -x / width : 0;
   const int visible_chars = (Framebuffer::kWidth - std::max(x, 0)) / width + 2;
@@ -297,39 +488,13 @@ void Graphics::Text(int x, int y, std::string_view text) {
   bool paper = false;  // replace draws the cells' blank pixels in the other colour
   if (rule_ == Rule::kReplace) op = Op::kCopy, paper = color_ == 0;
   if (rule_ == Rule::kXor) op = color_ ? Op::kXor : Op::kNone;
-  if (op == Op::kNone) return;
-
-  const unsigned cell_mask = 0xFFFFu << (16 - width) & 0xFFFFu;  // a glyph's bits past its cell
-  // One row of the whole text at a time, its glyph rows side by side.
-  constexpr int kMaxRowBytes = (Framebuffer::kWidth / 8 + 2) * 10 / 8 + 2;
-  std::array<uint8_t, kMaxRowBytes> bits;
-  const int row_bytes = (text_width + 7) / 8;
-  for (int row = 0; row < height; ++row) {
-    const int screen_y = y + row;
-    if (screen_y < 0 || screen_y >= Framebuffer::kHeight) continue;
-    if (small) {  // whole bytes side by side
-      for (size_t i = 0; i < text.size(); ++i) {
-        bits[i] = static_cast<uint8_t>(kGlyphs8x8[static_cast<uint8_t>(text[i])][row] >> 8);
-      }
+  WithOp(op, [&]<Op kOp>() {
+    if (small) {
+      PutText<8, 8, kOp>(frame_, x, y, text, xs, paper, kGlyphs8x8);
     } else {
-      std::fill_n(bits.begin(), row_bytes + 2, 0);
-      int column = 0;
-      for (const char c : text) {
-        const unsigned glyph = kGlyphs10x11[static_cast<uint8_t>(c)][row] & cell_mask;
-        // Columns column .. column + 9; glyph bit 15 is the leftmost.
-        const unsigned placed = (glyph << 8) >> (column & 7);  // 24 bits, from byte column / 8
-        const int byte = column >> 3;
-        bits[byte] |= static_cast<uint8_t>(placed >> 16);
-        bits[byte + 1] |= static_cast<uint8_t>(placed >> 8);
-        bits[byte + 2] |= static_cast<uint8_t>(placed);
-        column += width;
-      }
+      PutText<10, 11, kOp>(frame_, x, y, text, xs, paper, kGlyphs10x11);
     }
-    if (paper) {
-      for (int i = 0; i < row_bytes; ++i) bits[i] = static_cast<uint8_t>(~bits[i]);
-    }
-    PutBits(&frame_.bits[screen_y * kStride], x, bits.data(), row_bytes, xs.low, xs.high, op);
-  }
+  });
 }
 
 void RestoreArea(const Framebuffer& saved, Framebuffer& frame, int x0, int y0, int x1, int y1) {

@@ -44,6 +44,9 @@ class Graphics {
   void Plot(int x, int y);
   void Line(int x0, int y0, int x1, int y1);
   void Rectangle(int x0, int y0, int x1, int y1);      // outline
+  // An outline `thickness` pixels wide inside the corners: the same pixels
+  // as that many rectangles, each one pixel inside the one before.
+  void ThickRectangle(int x0, int y0, int x1, int y1, int thickness);
   void FillRectangle(int x0, int y0, int x1, int y1);  // with the current rule
   void XorRectangle(int x0, int y0, int x1, int y1);   // inverts, whatever the rule
   // An image in the IconImage form: words 1, 1, width, height, then rows of

@@ -18,5 +18,9 @@ void DrawHotkeyText(Graphics& gfx, int x, int y, Rule rule, FontCode font, std::
 
 // The number of characters that are not "&".
 int LabelLength(std::string_view text);
+// How far to the right of its x what DrawHotkeyText draws reaches, in
+// pixels: the text without its first "&", or its underline where that lies
+// further (a mark after the last character underlines an empty cell).
+int HotkeyTextWidth(FontCode font, std::string_view text);
 
 }  // namespace qel

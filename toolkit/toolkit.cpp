@@ -119,6 +119,19 @@ void Toolkit::ShowLabels(const LabelSet& labels) {
         kLabelBarBottom, {key::F(i + 1)}, {}};
   }
   machine_.screen.Layout().SetLabels(targets);
+  const std::span<uint8_t> band(&gfx_.frame().bits[kLabelBarTop * Framebuffer::kStrideBytes],
+                                label_band_.rows.size());
+  if (label_band_.drawn && std::equal(labels.begin(), labels.end(), label_band_.texts.begin())) {
+    std::copy(label_band_.rows.begin(), label_band_.rows.end(), band.begin());
+    return;
+  }
+  DrawLabels(labels);
+  std::copy(labels.begin(), labels.end(), label_band_.texts.begin());
+  std::copy(band.begin(), band.end(), label_band_.rows.begin());
+  label_band_.drawn = true;
+}
+
+void Toolkit::DrawLabels(const LabelSet& labels) {
   KeepDrawingState keep(gfx_);
   gfx_.SetRule(Rule::kReplace);
   gfx_.SetColor(0);

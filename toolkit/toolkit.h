@@ -61,6 +61,16 @@ class Toolkit {
     bool drawn = false;
   };
   TitleBand title_band_;
+
+  // The label band as last drawn for its texts: its pixels are those texts'
+  // alone, so the same texts again are those pixels again.
+  struct LabelBand {
+    std::array<std::string, 10> texts;
+    std::array<uint8_t, (Framebuffer::kHeight - kLabelBarTop) * Framebuffer::kStrideBytes> rows{};
+    bool drawn = false;
+  };
+  LabelBand label_band_;
+  void DrawLabels(const LabelSet& labels);
 };
 
 // The function-key row follows the view on top: a dialog or a mode shows its

@@ -42,10 +42,18 @@ KeyValueFile KeyValueFile::Parse(std::string_view text) {
 // The last line of the key: a line added at the end of the file by hand
 // overrides the one the machine wrote above it.
 std::optional<size_t> KeyValueFile::LineOf(std::string_view key) const {
+  // The text before a line's first "=", trimmed, is its key; no key holds
+  // an "=" of its own.
+  if (key.find('=') != std::string_view::npos) return std::nullopt;
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
   for (size_t i = lines_.size(); i-- > 0;) {
     const std::string_view line = lines_[i];
-    const size_t equals = line.find('=');
-    if (equals != std::string_view::npos && Trim(line.substr(0, equals)) == key) return i;
+    size_t at = 0;
+    while (at < line.size() && blank(line[at])) ++at;
+    if (line.compare(at, key.size(), key) != 0) continue;
+    at += key.size();
+    while (at < line.size() && blank(line[at])) ++at;
+    if (at < line.size() && line[at] == '=') return i;
   }
   return std::nullopt;
 }

@@ -44,6 +44,7 @@ KeyCode KeyScript::ReadKey() {
   while (pending_.empty()) {
     if (!ReadLine(line)) return key::kEsc;
     ++line_number_;
+    if (const std::optional<KeyCode> key = SingleKeyOf(line)) return *key;
     const KeyScriptLine parsed = ParseKeyScriptLine(line);
     switch (parsed.kind) {
       case KeyScriptLine::Kind::kNothing:

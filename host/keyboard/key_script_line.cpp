@@ -37,13 +37,15 @@ constexpr NamedKey kNamedKeys[] = {
 constexpr NamedKey kFunctionKeyRows[] = {
     {"F", key::kF1}, {"Shift+F", key::kShiftF1}, {"Ctrl+F", key::kCtrlF1}, {"Alt+F", key::kAltF1}};
 
+// Key names are ASCII: folded here, without the locale's tables.
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
   }
   return true;
 }
@@ -73,7 +75,9 @@ std::optional<KeyCode> FunctionKey(std::string_view token) {
 
 std::optional<KeyCode> NamedCode(std::string_view token) {
   for (const NamedKey& named : kNamedKeys) {
-    if (SameIgnoringCase(token, named.name)) return named.code;
+    if (token.size() == named.name.size() && SameIgnoringCase(token, named.name)) {
+      return named.code;
+    }
   }
   if (const std::optional<KeyCode> function = FunctionKey(token)) return function;
   // Alt or Ctrl with a letter: the prefix and one letter.
@@ -94,9 +98,10 @@ std::optional<KeyCode> NamedCode(std::string_view token) {
 }
 
 std::string_view Trim(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
 KeyScriptLine Keys(std::vector<KeyCode> keys) {
@@ -106,6 +111,14 @@ KeyScriptLine Keys(std::vector<KeyCode> keys) {
 }
 
 }  // namespace
+
+std::optional<KeyCode> SingleKeyOf(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (StartsIgnoringCase(line, "type:")) return std::nullopt;
+  const std::string_view token = Trim(line);
+  if (token.empty() || token[0] == '#' || StartsIgnoringCase(token, "!snap")) return std::nullopt;
+  return NamedCode(token);
+}
 
 KeyScriptLine ParseKeyScriptLine(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);

@@ -3,6 +3,7 @@
 // nothing. Scripts name keys as people write them ("Enter", "Alt+F3",
 // "type:report.txt"); this turns them into the BIOS key codes.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,5 +21,8 @@ struct KeyScriptLine {
 
 // `line` without its line end.
 KeyScriptLine ParseKeyScriptLine(std::string_view line);
+// The key of a line that names one key, as most lines do: what
+// ParseKeyScriptLine gives as its only key, without building the list.
+std::optional<KeyCode> SingleKeyOf(std::string_view line);
 
 }  // namespace qel

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "palmtop/memory.h"
 
 namespace qel {
@@ -40,6 +44,32 @@ TEST(MemoryTest, MovedBlockIsReturnedOnce) {
   first.reset();
   EXPECT_EQ(memory.UsedBytes(), 48u);
   moved = HeapBlock();
+  EXPECT_EQ(memory.UsedBytes(), 0u);
+}
+
+// Blocks given back are used again for later blocks: whatever a block held,
+// the next one is zero-filled, and no two blocks in use share a byte.
+TEST(MemoryTest, EveryBlockIsZeroFilledAndApartFromTheOthers) {
+  Memory memory(400000);
+  std::vector<HeapBlock> live;
+  const size_t sizes[] = {409, 492, 200, 409, 5000, 17, 0, 409, 40000, 200};
+  for (int round = 0; round < 6; ++round) {
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+      std::optional<HeapBlock> block = memory.Allocate(sizes[(i + round) % std::size(sizes)]);
+      ASSERT_TRUE(block);
+      for (const uint8_t byte : block->bytes()) ASSERT_EQ(byte, 0) << "round " << round;
+      std::fill(block->bytes().begin(), block->bytes().end(), static_cast<uint8_t>(round + 1));
+      live.push_back(std::move(*block));
+    }
+    // Each block still holds what was written into it, so none overlaps.
+    for (const HeapBlock& block : live) {
+      for (const uint8_t byte : block.bytes()) ASSERT_EQ(byte, block.bytes()[0]);
+    }
+    // Every other block goes back, the older ones first.
+    for (size_t i = 0; i < live.size(); i += 2) live[i] = HeapBlock();
+    std::erase_if(live, [](const HeapBlock& block) { return !block; });
+  }
+  live.clear();
   EXPECT_EQ(memory.UsedBytes(), 0u);
 }
 

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "palmtop/bytes.h"
 #include "setup/pcx.h"
@@ -117,6 +119,71 @@ INSTANTIATE_TEST_SUITE_P(
                                  {0xC1, 0xFF, 0x00},
                                  Image(3, 1, {0xFF})}));
 
+// A kept picture puts the same pixels as the image it decodes to, wherever
+// it is put and with every rule, and takes no more of the heap than that
+// image.
+void ExpectDrawsAs(const PcxPicture& picture, const std::vector<uint8_t>& image,
+                   const std::string& what) {
+  EXPECT_EQ(picture.width_px(), GetU16(image, image::kWidthOffset)) << what;
+  EXPECT_EQ(picture.height_px(), GetU16(image, image::kHeightOffset)) << what;
+  EXPECT_LE(picture.kept_bytes(), image.size()) << what;
+  struct Place {
+    int x, y;
+    Rule rule;
+  };
+  for (const Place& at : {Place{0, 0, Rule::kReplace}, Place{3, 5, Rule::kReplace},
+                          Place{-2, 198, Rule::kXor}, Place{635, 1, Rule::kGlyph}}) {
+    Framebuffer kept, decoded;
+    for (size_t i = 0; i < kept.bits.size(); ++i) kept.bits[i] = static_cast<uint8_t>(i * 37 + 11);
+    decoded = kept;
+    Graphics by_picture(kept), by_image(decoded);
+    by_picture.SetRule(at.rule);
+    by_image.SetRule(at.rule);
+    picture.Draw(by_picture, at.x, at.y);
+    by_image.PutImage(at.x, at.y, image);
+    EXPECT_EQ(kept, decoded) << what << " at " << at.x << "," << at.y;
+  }
+}
+
+TEST_P(PcxDecodeTest, KeptPictureDrawsAsItsImage) {
+  const DecodeCase& c = GetParam();
+  testing::FakeMachine m;
+  m.dos.SetFile(kPath, PcxFile(c.header, c.data));
+  std::optional<PcxPicture> picture = ReadPcxPicture(m.dos, m.memory, kPath);
+  ASSERT_TRUE(picture) << c.what;
+  EXPECT_EQ(m.memory.UsedBytes(), Memory::CostOf(picture->kept_bytes())) << c.what;
+  ExpectDrawsAs(*picture, c.image, c.what);
+}
+
+// The TopCard's case: a screen-sized picture of long runs is kept as its
+// file's data, a fraction of the image; one whose data is no smaller than
+// its rows is kept decoded. Either is taken only when the heap could hold
+// the decoded image.
+TEST(PcxPictureTest, KeptAsItsDataOnlyWhenThatIsSmaller) {
+  std::vector<uint8_t> card(80 * 200, 0x00);
+  for (int row = 0; row < 200; ++row) card[row * 80] = card[row * 80 + 79] = 0x81;
+  std::vector<uint8_t> noise(80 * 200);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(0xC0 | (i * 7));
+  const size_t image_bytes = 8 + 80 * 200;
+  for (const auto& [what, rows, packs] :
+       {std::tuple{"long runs", card, true}, std::tuple{"no runs", noise, false}}) {
+    const std::vector<uint8_t> image = Image(640, 200, rows);
+    const std::vector<uint8_t> file = EncodePcx(image);
+    testing::FakeMachine m;
+    m.dos.SetFile(kPath, file);
+    std::optional<PcxPicture> picture = ReadPcxPicture(m.dos, m.memory, kPath);
+    ASSERT_TRUE(picture) << what;
+    EXPECT_EQ(picture->kept_bytes(), packs ? file.size() - 128 : image_bytes) << what;
+    ExpectDrawsAs(*picture, image, what);
+
+    Memory short_of_the_image(Memory::CostOf(image_bytes) - 16);
+    EXPECT_FALSE(ReadPcxPicture(m.dos, short_of_the_image, kPath)) << what;
+    EXPECT_EQ(short_of_the_image.UsedBytes(), 0u) << what;
+    Memory just_the_image(Memory::CostOf(image_bytes));
+    EXPECT_TRUE(ReadPcxPicture(m.dos, just_the_image, kPath)) << what;
+  }
+}
+
 TEST(PcxDecodeTest, PictureWiderAndTallerThanTheScreenIsCutToIt) {
   // 1001 x 301 pixels: 126 bytes a row. Each file row n is n's low byte
   // repeated, so the kept part of every row shows which row it came from.
@@ -136,6 +203,9 @@ TEST(PcxDecodeTest, PictureWiderAndTallerThanTheScreenIsCutToIt) {
     EXPECT_EQ(picture->bytes()[8 + row * 80], row) << "row " << row;
     EXPECT_EQ(picture->bytes()[8 + row * 80 + 79], row) << "row " << row;
   }
+  std::optional<PcxPicture> kept = ReadPcxPicture(m.dos, m.memory, kPath);
+  ASSERT_TRUE(kept);
+  ExpectDrawsAs(*kept, Bytes(*picture), "1001 x 301 kept");
 }
 
 TEST(PcxDecodeTest, HugeHeaderGivesAScreenSizedPictureNotA64KBlock) {
@@ -159,6 +229,7 @@ TEST_P(PcxRefusedTest, GivesNoPictureAndTakesNoMemory) {
   testing::FakeMachine m;
   m.dos.SetFile(kPath, GetParam().file);
   EXPECT_FALSE(DecodePcx(m.dos, m.memory, kPath)) << GetParam().what;
+  EXPECT_FALSE(ReadPcxPicture(m.dos, m.memory, kPath)) << GetParam().what;
   EXPECT_EQ(m.memory.UsedBytes(), 0u);
 }
 

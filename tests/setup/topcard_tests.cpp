@@ -80,7 +80,7 @@ TEST(LoadTopCardTest, ReadsOnlyWithShowTopCardAndFallsBackToTheDefault) {
     LoadTopCard(f.launcher);
     ASSERT_EQ(f.launcher.top_card.has_value(), c.loaded) << c.what;
     if (c.loaded) {
-      EXPECT_EQ(GetU16(f.launcher.top_card->bytes(), image::kWidthOffset), c.width) << c.what;
+      EXPECT_EQ(f.launcher.top_card->width_px(), c.width) << c.what;
     }
     EXPECT_EQ(f.m.fake.memory.UsedBytes() > 0, c.loaded) << c.what;
   }

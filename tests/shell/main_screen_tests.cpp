@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "applist/icon_image.h"
 #include "shell/main_screen.h"
@@ -276,6 +277,52 @@ TEST_F(MainScreenTest, LongSecondLineInColumnSevenRunsIntoTheMargin) {
     for (int y = Y0(0) + 46; y < Y0(0) + 57; ++y) margin_ink = margin_ink || frame().Get(x, y);
   }
   EXPECT_TRUE(margin_ink);
+}
+
+// DrawGrid is the 24 cells drawn one after the other, each cleared first:
+// whether the names stay in their cells or a second line or an underline
+// runs on over the next cell (covered there) or into the margin (kept).
+TEST_F(MainScreenTest, GridIsItsCellsDrawnInTurn) {
+  struct Page {
+    const char* what;
+    std::vector<std::string> names;
+  };
+  const Page pages[] = {
+      {"short names", {"Editor", "&Calc", "Notes", "Sched&ule", "Spreadsheet"}},
+      {"a long second line mid-row", {"Editor", "Spreadsheet-Extra-Long", "&Calc"}},
+      {"the mark after the seventh character", {"Schedul&e", "Notes", "Terminal"}},
+      {"a long second line in column seven",
+       {"a", "b", "c", "d", "e", "f", "g", "Spreadsheet-Extra-Long", "i"}},
+  };
+  for (const Page& page : pages) {
+    for (int small : {0, 1}) {
+      FakeMachine by_cells, whole;
+      Toolkit kit_cells(by_cells.machine), kit_whole(whole.machine);
+      Launcher cells(kit_cells), grid(kit_whole);
+      for (Launcher* l : {&cells, &grid}) {
+        FakeMachine& fm = l == &cells ? by_cells : whole;
+        l->settings.small_names = small;
+        for (int i = 0; i < 26; ++i) {
+          const std::string& name = page.names[static_cast<size_t>(i) % page.names.size()];
+          AppRecord& app = AddApp(l->list, fm.memory, name);
+          if (i % 3 == 0) {  // the others show the default icon
+            app.set_option(record::kHasIcon, 1);
+            const IconImage icon = SolidIcon();
+            std::copy(icon.begin(), icon.end(), app.icon().begin());
+          }
+        }
+        l->settings.first_visible = 0;
+        Blacken(fm.screen.frame);
+      }
+      for (int index = 0; index < 24; ++index) DrawCell(cells, index);
+      DrawGrid(grid);
+      EXPECT_EQ(whole.screen.frame, by_cells.screen.frame)
+          << page.what << (small ? " in 8x8" : " in 10x11");
+      EXPECT_EQ(kit_whole.gfx().rule(), Rule::kReplace);
+      EXPECT_EQ(kit_whole.gfx().font(), kFont10x11);
+      EXPECT_EQ(kit_whole.gfx().color(), 1);
+    }
+  }
 }
 
 }  // namespace

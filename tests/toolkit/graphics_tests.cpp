@@ -345,7 +345,7 @@ TEST(GraphicsTest, ByteWiseDrawingMatchesThePixelRules) {
     const int y1 = number(0, 4) ? y0 + number(-40, 40) : coordinate(200);
     std::ostringstream shape;
     shape << "rule " << int(rule) << " colour " << color << " at " << x0 << "," << y0 << " ";
-    switch (number(0, 7)) {
+    switch (number(0, 8)) {
       case 0:
         shape << "plot";
         gfx.Plot(x0, y0), reference.Plot(x0, y0);
@@ -362,6 +362,16 @@ TEST(GraphicsTest, ByteWiseDrawingMatchesThePixelRules) {
         shape << "filled rectangle to " << x1 << "," << y1;
         gfx.FillRectangle(x0, y0, x1, y1), reference.FillRectangle(x0, y0, x1, y1);
         break;
+      case 8: {
+        const int thickness = number(0, 3) ? number(1, 4) : number(0, 25);
+        shape << "rectangle " << thickness << " thick to " << x1 << "," << y1;
+        gfx.ThickRectangle(x0, y0, x1, y1, thickness);
+        for (int i = 0; i < thickness; ++i) {
+          reference.Rectangle(std::min(x0, x1) + i, std::min(y0, y1) + i, std::max(x0, x1) - i,
+                              std::max(y0, y1) - i);
+        }
+        break;
+      }
       case 4:
         shape << "exclusive-or rectangle to " << x1 << "," << y1;
         gfx.XorRectangle(x0, y0, x1, y1), reference.XorRectangle(x0, y0, x1, y1);

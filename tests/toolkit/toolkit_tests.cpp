@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/support/fake_machine.h"
 #include "toolkit/hotkey_text.h"
 #include "toolkit/toolkit.h"
@@ -186,6 +188,36 @@ TEST(ToolkitTest, LabelsAreCentredInWhite8x8AtRow191) {
   }
   EXPECT_FALSE(frame.Get(0, 195));  // the row is cleared between the boxes
   EXPECT_FALSE(frame.Get(639, 199));
+}
+
+// The labels shown again are the pixels of their texts, whatever covered
+// the band in between or whichever texts were shown there meanwhile, and
+// the texts may come from anywhere.
+TEST(ToolkitTest, LabelsShownAgainWhateverCoveredThem) {
+  constexpr LabelSet kMain = {"Help", "Add", "Edit", "", "", "", "", "", "PageUp", "PageDn"};
+  FakeMachine first_time;
+  Toolkit fresh(first_time.machine);
+  fresh.ShowLabels(kMain);
+  const Framebuffer expected = first_time.screen.frame;
+
+  FakeMachine fake;
+  Toolkit toolkit(fake.machine);
+  toolkit.ShowLabels(kMain);
+  EXPECT_EQ(fake.screen.frame, expected);
+  Graphics& gfx = toolkit.gfx();
+  gfx.SetColor(0);
+  gfx.FillRectangle(40, 192, 300, 197);  // a dialog's shadow over the band
+  toolkit.ShowLabels(kMain);
+  EXPECT_EQ(fake.screen.frame, expected);
+
+  toolkit.ShowLabels(kConfirmLabels);
+  EXPECT_NE(fake.screen.frame, expected);
+  std::string help = "Help", page = "PageDn";  // the same texts, held elsewhere
+  toolkit.ShowLabels({help, "Add", "Edit", "", "", "", "", "", "PageUp", page});
+  EXPECT_EQ(fake.screen.frame, expected);
+  toolkit.ShowLabels({help, "Add", "Edit", "", "", "", "", "", "PageUp", "PageUp"});
+  EXPECT_NE(fake.screen.frame, expected) << "one text changed";
+  EXPECT_EQ(toolkit.labels()[9], "PageUp");
 }
 
 // A dialog shows its labels over whatever view lies beneath and must leave

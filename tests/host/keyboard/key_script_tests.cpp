@@ -70,6 +70,11 @@ TEST(KeyScriptLine, EveryTokenGivesItsKeyCode) {
     const KeyScriptLine parsed = ParseKeyScriptLine(c.line);
     EXPECT_NE(parsed.kind, KeyScriptLine::Kind::kBad) << c.line;
     EXPECT_EQ(parsed.keys, c.keys) << c.line;
+    // The short way for a line naming one key gives the same key.
+    const bool typed = std::string_view(c.line).starts_with("type:");
+    const std::optional<KeyCode> single =
+        c.keys.size() == 1 && !typed ? std::optional<KeyCode>(c.keys[0]) : std::nullopt;
+    EXPECT_EQ(SingleKeyOf(c.line), single) << c.line;
   }
 }
 
@@ -87,6 +92,7 @@ TEST(KeyScriptLine, UnreadableTokensAreBad) {
        {"Entr", "F0", "F11", "F01", "Shift+F", "Alt+1", "Alt+AB", "0x", "0x12345", "0xZZ", "ab",
         "!snap", "!snap relative.png", "!snapx /a.png", "Ctrl+1", "Ctrl+AB", "Ctrl+"}) {
     EXPECT_EQ(ParseKeyScriptLine(line).kind, KeyScriptLine::Kind::kBad) << line;
+    EXPECT_FALSE(SingleKeyOf(line)) << line;
   }
 }
 
