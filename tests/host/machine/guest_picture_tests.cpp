@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "host/machine/guest_picture.h"
+#include "host/machine/window_view.h"
 
 namespace qel {
 namespace {
@@ -103,6 +106,46 @@ TEST(GuestPicture, NoPictureOrAShortOneLeavesBlankPaper) {
     DrawGuestPicture(picture, GuestLook{}, frame);
     EXPECT_EQ(frame, Framebuffer{});
   }
+}
+
+// A window whose guest comes and goes as the test says.
+class GuestWindow : public MachineWindow {
+ public:
+  void Show(const Framebuffer&) override {}
+  void SetTitle(const std::string&) override {}
+  std::optional<WindowInput> NextInput(const Framebuffer&, int) override { return std::nullopt; }
+  GuestUpdate UpdateGuest(GuestPicture& picture) override {
+    if (next_picture) picture = *std::exchange(next_picture, std::nullopt);
+    return update;
+  }
+  GuestUpdate update = GuestUpdate::kNone;
+  std::optional<GuestPicture> next_picture;
+};
+
+// The loader shows a guest from its first picture on, in the look of the
+// moment, and a new guest never shows the last one's picture.
+TEST(GuestView, ShowsEachGuestFromItsOwnFirstPicture) {
+  GuestWindow window;
+  GuestView view;
+  EXPECT_FALSE(view.Update(window, GuestLook{}));
+
+  window.update = GuestUpdate::kUnchanged;  // taken in, nothing drawn yet
+  EXPECT_FALSE(view.Update(window, GuestLook{}));
+
+  GuestPicture lit = Filled(640, 400, kWhite);
+  window.update = GuestUpdate::kChanged;
+  window.next_picture = lit;
+  ASSERT_TRUE(view.Update(window, GuestLook{}));
+  EXPECT_EQ(Row(view.frame(), 0, 0, 4), "####");
+
+  window.update = GuestUpdate::kUnchanged;  // inverse video comes on meanwhile
+  ASSERT_TRUE(view.Update(window, GuestLook{0x03, false}));
+  EXPECT_EQ(Row(view.frame(), 0, 0, 4), "....");
+
+  window.update = GuestUpdate::kNone;  // the program ended
+  EXPECT_FALSE(view.Update(window, GuestLook{}));
+  window.update = GuestUpdate::kUnchanged;  // the next one, before its picture
+  EXPECT_FALSE(view.Update(window, GuestLook{}));
 }
 
 }  // namespace
