@@ -14,7 +14,7 @@ static_assert(converter_status::kOutOfMemory == kConverterFatalStatus);
 
 constexpr std::string_view kBanner =
     "\nQEL Vr.2.4 APPLST.DAT file converter.\n"
-    "Usage: qelcnv <dat-file>\n"
+    "Usage: qelcnv [dat-file]\n"
     "If no dat-file is given, c:\\_dat\\applst.dat will be converted.\n\n";
 constexpr std::string_view kNotFound = "\aVr.2.2 APPLST.DAT file not found or already converted.\n";
 constexpr std::string_view kCompleted = "\n\nConversion completed.\n\n";

@@ -30,6 +30,13 @@ KeyCode AltLetter(char letter) {
   return static_cast<KeyCode>(kLetterScan[upper - 'A'] << 8);
 }
 
+KeyCode CtrlLetter(char letter) {
+  const KeyCode alt = AltLetter(letter);
+  if (alt == 0) return 0;
+  const int upper = std::toupper(static_cast<unsigned char>(letter));
+  return static_cast<KeyCode>(alt | (upper - 'A' + 1));
+}
+
 char LetterOfAlt(KeyCode code) {
   if ((code & 0xFF) != 0) return 0;
   for (int i = 0; i < 26; ++i) {

@@ -48,6 +48,9 @@ constexpr KeyCode F(int n) {
 }
 // Alt with a letter: the scan code of the letter's key and no character.
 KeyCode AltLetter(char letter);
+// Ctrl with a letter: the scan code of the letter's key and its control
+// character (Ctrl+A 1Exx with 01 ... Ctrl+Z 2Cxx with 1A).
+KeyCode CtrlLetter(char letter);
 // The letter an Alt+letter code stands for, upper case, or 0.
 char LetterOfAlt(KeyCode code);
 // The key code a plain character key gives (scan code of its key, character).

@@ -100,6 +100,11 @@ void RecordLaunch(Launcher& launcher, const LaunchSetup& setup) {
   if (!arguments.empty()) argv.push_back(arguments);
   launcher.machine().dos.Exec(kCommandInterpreter, argv, CommandTail(path, arguments));
   launcher.machine().palmtop.SetSerialPort(false);
+  // No application ran, so the next start has nothing to pause after: the
+  // file no longer asks for the pause that this launch (or, after a letter
+  // launch, the last recorded one) wrote into it.
+  launcher.settings.pause_on_return = 0;
+  SaveSettings(launcher);
   FatalExit(launcher.toolkit, kNoInterpreterMessage, kQuitCode);
 }
 

@@ -24,7 +24,7 @@ inline constexpr size_t kCommandTailMax = 126;
 
 // Returns only when nothing was launched: an empty list or cell, a cancelled
 // arguments dialog, or a command line too long for DOS. Otherwise the process
-// is gone (or, when the interpreter cannot be loaded, ends fatally with 99).
+// is gone (or, when the interpreter cannot be loaded, ends fatally with kQuitCode).
 void LaunchApplication(Launcher& launcher, LaunchMode mode);
 
 // Makes the drive and directory of `path` current. Only drives A, C, D, E

@@ -1,10 +1,11 @@
 # Installs the Debian packages the build and the tests need, when missing.
 # Sourced by run-demo and run-tests.
 QEL_PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev valgrind
-              libpng-dev zlib1g-dev libsdl2-dev libvterm-dev libx11-dev console-data xvfb xdotool procps
-              imagemagick dosbox nasm tmux
+              libpng-dev zlib1g-dev libsdl2-dev libvterm-dev libx11-dev libxcomposite-dev libxdamage-dev
+              libxtst-dev console-data xvfb xdotool x11-utils procps
+              imagemagick dosbox bubblewrap nasm tmux strace
               nlohmann-json3-dev libcli11-dev dpkg-dev
-              clang libclang-rt-14-dev)
+              clang libclang-rt-14-dev file lintian)
 
 qel_install_packages() {
   local missing=()

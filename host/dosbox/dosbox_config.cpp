@@ -10,22 +10,10 @@ namespace qel {
 namespace {
 
 // What the palmtop offers a DOS program, in DOSBox's terms: a slow machine
-// with a few megabytes, no sound card, no serial or game ports, the US
-// keyboard that QEL's own key mapping follows, and DOSBox's own window.
+// with a few megabytes, no sound card, no serial or game ports, and the US
+// keyboard that QEL's own key mapping follows. The machine and its window
+// come first (MachineSettings).
 constexpr const char* kSettings =
-    "# Written by qelcmd for one run of a DOS program, and removed after it.\n"
-    "[sdl]\n"
-    "fullscreen=false\n"
-    "output=surface\n"
-    "autolock=false\n"
-    "usescancodes=true\n"
-    "[dosbox]\n"
-    "machine=svga_s3\n"
-    "memsize=4\n"
-    "[render]\n"
-    "frameskip=0\n"
-    "aspect=false\n"
-    "scaler=%SCALER%\n"
     "[cpu]\n"
     "core=normal\n"
     "cputype=auto\n"
@@ -59,11 +47,27 @@ constexpr const char* kSettings =
     "[ipx]\n"
     "ipx=false\n";
 
-// DOSBox draws 80 x 25 text as 720 x 400 pixels; its scalers multiply that
-// by 1, 2 or 3. QEL's window is 200 pixels high at scale 1.
-const char* ScalerFor(int window_scale) {
-  const int factor = std::clamp((window_scale + 1) / 2, 1, 3);
-  return factor == 1 ? "none" : factor == 2 ? "normal2" : "normal3";
+// The palmtop's screen is CGA's: 640 x 200 in two colours, and its text
+// modes in 8 x 8 cells. DOSBox draws every CGA mode with its lines doubled,
+// 640 x 400 (the 320-pixel modes doubled in width by the scaler, or left
+// 320 x 200 where the loader samples the picture itself), on the plain
+// surface, which needs no OpenGL.
+std::string MachineSettings(const DosboxRun& run) {
+  std::string text =
+      "# Written by qelcmd for one run of a DOS program, and removed after it.\n"
+      "[sdl]\n"
+      "fullscreen=false\n"
+      "output=surface\n"
+      "autolock=false\n"
+      "usescancodes=true\n"
+      "[dosbox]\n"
+      "machine=cga\n"
+      "memsize=4\n"
+      "[render]\n"
+      "frameskip=0\n"
+      "aspect=false\n";
+  text += run.in_qel_window ? "scaler=none\n" : "scaler=normal2x\n";
+  return text;
 }
 
 // A batch line keeps "%" as it stands only when doubled.
@@ -85,9 +89,18 @@ std::string Trim(std::string_view text) {
 
 bool IsDosNameChar(char c) {
   const unsigned char u = static_cast<unsigned char>(c);
-  if (u >= 0x80) return true;
-  return std::isalnum(u) || std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+  return u < 0x80 && (std::isalnum(u) || std::strchr("!#$%&'()-@^_`{}~", c) != nullptr);
 }
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+constexpr const char* kRunStarted = "run";
+constexpr const char* kRunProgramMissing = "missing";
+constexpr const char* kRunDriveMissing = "nodrive";
 
 }  // namespace
 
@@ -114,6 +127,17 @@ std::optional<int> ParseErrorlevel(std::string_view text) {
   return level;
 }
 
+RunStatus ParseRunStatus(std::string_view text) {
+  const std::string value = Trim(text.substr(0, text.find_first_of("\r\n")));
+  if (const std::optional<int> level = ParseErrorlevel(value)) {
+    return RunStatus{RunOutcome::kEnded, *level};
+  }
+  if (value == kRunStarted) return RunStatus{RunOutcome::kStarted};
+  if (value == kRunProgramMissing) return RunStatus{RunOutcome::kProgramMissing};
+  if (value == kRunDriveMissing) return RunStatus{RunOutcome::kDriveMissing};
+  return RunStatus{};
+}
+
 bool IsDos83Name(std::string_view name) {
   if (name == "." || name == "..") return false;
   const size_t dot = name.find('.');
@@ -126,6 +150,30 @@ bool IsDos83Name(std::string_view name) {
          std::all_of(extension.begin(), extension.end(), IsDosNameChar);
 }
 
+bool IsDosDeviceName(std::string_view name) {
+  static constexpr const char* kDevices[] = {"NUL",  "CON",  "AUX",  "PRN",  "COM1", "COM2",
+                                             "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+  const std::string base = Upper(name.substr(0, name.find('.')));
+  return std::any_of(std::begin(kDevices), std::end(kDevices),
+                     [&](const char* device) { return base == device; });
+}
+
+std::string DosboxNameProblem(std::string_view name) {
+  if (IsDosDeviceName(name)) {
+    return "\"" + std::string(name) +
+           "\" is a DOS device's name, which DOS opens instead of any file of that name";
+  }
+  if (std::any_of(name.begin(), name.end(),
+                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    return "\"" + std::string(name) +
+           "\" has characters beyond ASCII, which DOS cannot hold as the host writes them";
+  }
+  if (!IsDos83Name(name)) {
+    return "DOSBox sees only DOS 8.3 names, and \"" + std::string(name) + "\" is not one";
+  }
+  return "";
+}
+
 bool SafeForDosbox(std::string_view host_path) {
   return !host_path.empty() && host_path[0] == '/' &&
          std::all_of(host_path.begin(), host_path.end(), [](char c) {
@@ -134,9 +182,7 @@ bool SafeForDosbox(std::string_view host_path) {
 }
 
 std::string DosboxConfigText(const DosboxRun& run) {
-  std::string text = kSettings;
-  const size_t scaler = text.find("%SCALER%");
-  text.replace(scaler, std::strlen("%SCALER%"), ScalerFor(run.window_scale));
+  std::string text = MachineSettings(run) + kSettings;
 
   const std::string own(1, run.private_drive.letter);
   text += "[autoexec]\n@echo off\n";
@@ -162,18 +208,32 @@ std::string DosboxUserBatch(const DosboxRun& run) {
 }
 
 std::string DosboxRunBatch(const DosboxRun& run) {
+  const std::string status = std::string(1, run.private_drive.letter) + ":\\" + kErrorlevelFile;
+  const std::string program_drive = run.program.substr(0, 2);
+  const std::string current_drive = std::string(1, run.current_drive) + ":";
   std::string text = "@echo off\r\n";
+  // DOSBox says nothing when a mount failed or a program is not there, and
+  // sets no errorlevel: the batch looks first. "X:\NUL" stands for a drive.
+  // (A redirection is opened even where "if" fails, so each check only jumps.)
+  text += "if not exist " + program_drive + "\\NUL goto qelnodrive\r\n";
+  if (current_drive != program_drive) {
+    text += "if not exist " + current_drive + "\\NUL goto qelnodrive\r\n";
+  }
+  text += "if not exist " + BatchText(run.program) + " goto qelmissing\r\n";
+  text += std::string("echo ") + kRunStarted + ">" + status + "\r\n";
   text += (run.batch ? "call " : "") + BatchText(run.program + run.tail) + "\r\n";
   // "if errorlevel N" holds for N and above: test from the top, one label each.
   for (int level = 255; level >= 1; --level) {
     text += "if errorlevel " + std::to_string(level) + " goto qel" + std::to_string(level) + "\r\n";
   }
-  const std::string status = std::string(1, run.private_drive.letter) + ":\\" + kErrorlevelFile;
   text += "echo 0>" + status + "\r\ngoto qelend\r\n";
   for (int level = 255; level >= 1; --level) {
     text += ":qel" + std::to_string(level) + "\r\necho " + std::to_string(level) + ">" + status +
             "\r\ngoto qelend\r\n";
   }
+  text +=
+      std::string(":qelnodrive\r\necho ") + kRunDriveMissing + ">" + status + "\r\ngoto qelend\r\n";
+  text += std::string(":qelmissing\r\necho ") + kRunProgramMissing + ">" + status + "\r\n";
   text += ":qelend\r\n";
   return text;
 }

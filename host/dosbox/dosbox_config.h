@@ -25,7 +25,7 @@ struct DosboxRun {
   std::string tail;                      // as DOS gives it, blanks included
   bool batch = false;
   uint8_t video_mode = 3;                  // the BIOS text mode the program starts in
-  int window_scale = 0;                    // QEL's window pixels per palmtop pixel; 0 when unknown
+  bool in_qel_window = false;              // the loader's window takes DOSBox's in
   std::vector<std::string> user_autoexec;  // run after the mounts, before the lock
 };
 
@@ -37,16 +37,40 @@ uint8_t DosVideoModeFor(uint8_t zoom, bool black_and_white);
 // A DOS program of six bytes that sets `mode` (int 10h, AH 0) and ends.
 std::string ModeProgramBytes(uint8_t mode);
 
-// The errorlevel file's name on the private drive, and its value.
+// The status file's name on the private drive, where the run batch says
+// how far it came; an errorlevel in it.
 inline constexpr const char* kErrorlevelFile = "ERRLEVEL.TXT";
 inline constexpr const char* kModeProgram = "QELMODE.COM";
 inline constexpr const char* kRunBatch = "QELRUN.BAT";
 inline constexpr const char* kUserBatch = "QELUSER.BAT";
 std::optional<int> ParseErrorlevel(std::string_view text);
 
+// How far the run batch came, by what it left in the status file. DOSBox
+// itself says nothing when it cannot start a program, so only a program
+// that was reached counts as run.
+enum class RunOutcome {
+  kNotReached,      // no status: DOSBox ended before the run batch began
+  kProgramMissing,  // DOSBox does not see the program where the host does
+  kDriveMissing,    // the program's or the current drive is not mounted
+  kStarted,         // the program began and never came back (a closed window)
+  kEnded,           // the program ended with `errorlevel`
+};
+struct RunStatus {
+  RunOutcome outcome = RunOutcome::kNotReached;
+  int errorlevel = 0;
+};
+RunStatus ParseRunStatus(std::string_view text);
+
 // Whether DOSBox sees a host name as it is: a DOS 8.3 name (else DOSBox
 // shows an invented short name the host cannot predict).
 bool IsDos83Name(std::string_view name);
+// Whether DOS takes a name for one of its devices, whatever the extension:
+// it opens the device instead of the file ("NUL.BAT" reads from NUL forever).
+bool IsDosDeviceName(std::string_view name);
+// Why a name of the program's path or the current directory cannot be
+// handed to DOSBox ("" when it can): a device name, a byte no DOS code page
+// is agreed for, or no 8.3 name.
+std::string DosboxNameProblem(std::string_view name);
 // Whether a host path can stand unquoted in a DOSBox command.
 bool SafeForDosbox(std::string_view host_path);
 
@@ -58,8 +82,9 @@ bool SafeForDosbox(std::string_view host_path);
 std::string DosboxConfigText(const DosboxRun& run);
 // The user batch: the lines of the user's own [autoexec].
 std::string DosboxUserBatch(const DosboxRun& run);
-// The run batch: the program with its tail, then its errorlevel written to
-// the errorlevel file.
+// The run batch: checks that DOSBox sees the drives and the program, marks
+// the start, runs the program with its tail, then writes its errorlevel to
+// the status file.
 std::string DosboxRunBatch(const DosboxRun& run);
 
 // The user's additions file taken apart: its settings stay a configuration

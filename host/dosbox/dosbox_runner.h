@@ -1,8 +1,13 @@
 #pragma once
 // Runs a DOS program in DOSBox for the host's command interpreter: the
 // palmtop's drive folders mounted as their letters and nothing else of the
-// host, the current drive and directory as DOS had them, and the program's
-// errorlevel as the exit status.
+// host (in bwrap's sandbox when it can be made), the current drive and
+// directory as DOS had them, and the program's errorlevel as the exit status.
+//
+// Both programs are found on PATH, so a test can stand in for either: a
+// stand-in dosbox runs in the sandbox, bound read-only where it was found
+// (a script's interpreter comes with the system's files); a PATH without
+// bwrap runs it without the sandbox, after the one line that says so.
 
 #include <string>
 
@@ -14,8 +19,9 @@
 namespace qel {
 
 // The exit status for the command interpreter: the program's errorlevel, 0
-// when DOSBox could not tell it, 1 (after a one-line message on `console`)
-// when the program cannot be run in DOSBox at all. `program` is the DOS path
+// when the program began and DOSBox ended first (its window closed), 1
+// (after a one-line message on `console`) when the program cannot be run in
+// DOSBox at all or DOSBox never reached it. `program` is the DOS path
 // as given, `dos` stands where the program's DOS process would start.
 int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind kind,
                 const DosCommandLine& line, Console& console);

@@ -247,6 +247,18 @@ bool HostDos::ReplaceFile(std::string_view from, std::string_view to) {
   const std::optional<HostEntry> target = FindForCreate(to);
   if (!source || !target || !IsRegularFile(source->host_path)) return false;
   if (target->exists && IsDirectory(target->host_path)) return false;
+  if (target->exists) {
+    // The new file takes the old one's place with its mode (a private list
+    // stays private), and a file that could not be written in place stays.
+    const RootFiles& files = folders_.files();
+    const std::optional<unsigned> mode = files.ReplaceableMode(target->host_path);
+    if (!mode) return false;
+    const int fd = files.OpenForReading(source->host_path);
+    if (fd < 0) return false;
+    const bool kept = fchmod(fd, static_cast<mode_t>(*mode)) == 0;
+    close(fd);
+    if (!kept) return false;
+  }
   return std::rename(source->host_path.c_str(), target->host_path.c_str()) == 0;
 }
 
@@ -313,7 +325,13 @@ void HostDos::Exec(std::string_view program, const std::vector<std::string>& arg
   if (!entry || !IsRegularFile(entry->host_path)) return;
   const std::optional<HostEntry> directory = folders_.FindExisting(
       DosPath{current_drive_, directories_[static_cast<size_t>(current_drive_)]});
-  if (directory && chdir(directory->host_path.c_str()) != 0) return;
+  // A program that cannot be loaded leaves this one where it was, so that
+  // what the caller does next (its fatal stop) is not done elsewhere.
+  const int return_to = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory && chdir(directory->host_path.c_str()) != 0) {
+    if (return_to >= 0) close(return_to);
+    return;
+  }
   std::vector<std::string> argv_texts = arguments;
   if (argv_texts.empty()) argv_texts.emplace_back(program);
   std::vector<char*> argv;
@@ -322,6 +340,10 @@ void HostDos::Exec(std::string_view program, const std::vector<std::string>& arg
   if (before_exec_) before_exec_();
   std::fflush(nullptr);
   execv(entry->host_path.c_str(), argv.data());
+  if (return_to >= 0) {
+    [[maybe_unused]] const int back = fchdir(return_to);
+    close(return_to);
+  }
 }
 
 }  // namespace qel

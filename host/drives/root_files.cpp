@@ -184,6 +184,14 @@ int RootFiles::CreateNew(const std::string& host_path) const {
   return open((*real_directory + "/" + name).c_str(), kCreate, 0666);
 }
 
+std::optional<unsigned> RootFiles::ReplaceableMode(const std::string& host_path) const {
+  struct stat info;
+  if (stat(host_path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  if ((info.st_mode & 0222) == 0) return std::nullopt;
+  if (faccessat(AT_FDCWD, host_path.c_str(), W_OK, AT_EACCESS) != 0) return std::nullopt;
+  return info.st_mode & 07777;
+}
+
 std::optional<RootFiles::Replacement> RootFiles::BeginReplacing(
     const std::string& host_path) const {
   Replacement replacement;
@@ -193,11 +201,10 @@ std::optional<RootFiles::Replacement> RootFiles::BeginReplacing(
   const int lstat_error = errno;
   if (exists) {
     const std::optional<std::string> real = Resolved(host_path);
-    if (!real || stat(real->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    // A file this user could not write in place stays as it is.
-    if (faccessat(AT_FDCWD, real->c_str(), W_OK, AT_EACCESS) != 0) return std::nullopt;
+    const std::optional<unsigned> own_mode = real ? ReplaceableMode(*real) : std::nullopt;
+    if (!own_mode) return std::nullopt;
     replacement.target = *real;
-    mode = info.st_mode & 07777;
+    mode = static_cast<mode_t>(*own_mode);
   } else {
     const auto [directory, name] = SplitLast(host_path);
     const std::optional<std::string> real_directory = Resolved(directory);

@@ -48,6 +48,13 @@ class RootFiles {
   // A new file in a directory inside the root; -1 when the name is taken.
   int CreateNew(const std::string& host_path) const;
 
+  // The mode for new contents of an existing file: its own, when the file
+  // may be replaced; nullopt when it may not: not a regular file, or one
+  // that this user could not write in place, or read-only by its mode (no
+  // write bit at all, as DOS's read-only attribute), which even root leaves
+  // as it is.
+  std::optional<unsigned> ReplaceableMode(const std::string& host_path) const;
+
   // New contents for an existing file, written beside it.
   struct Replacement {
     int fd = -1;

@@ -6,6 +6,7 @@
 // in the build tree, in lib/qel/ when installed), loaded only when a window is wanted: headless
 // runs (the tests, scripts) never load the SDL library, and only that module includes SDL.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,10 @@ namespace qel {
 struct FrontEnd {
   std::unique_ptr<Screen> screen;
   std::unique_ptr<Keyboard> keyboard;  // may refer to the screen
+  // Called just before qel execs the command interpreter, with the palmtop
+  // set up for the application and on the disk; returns when the screen is
+  // ready for it. Empty where there is nothing to wait for.
+  std::function<void()> hand_over;
 };
 
 // What the window module is given.
@@ -43,7 +48,7 @@ std::string WindowModuleIn(const std::string& program_folder);
 // The front end for the environment's display. A build without the window
 // module runs headless (with a note on standard error). When the window is
 // wanted but cannot be had (no SDL library, no X server), the program ends
-// with a one-line message naming QEL_DISPLAY and exit code 99.
+// with a one-line message naming QEL_DISPLAY and the quit code.
 FrontEnd MakeFrontEnd(const HostEnvironment& environment, Console& console);
 
 }  // namespace qel

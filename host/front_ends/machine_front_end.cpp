@@ -92,6 +92,16 @@ class MachineKeyboard : public Keyboard {
   bool closed_ = false;
 };
 
+// The loader sizes the terminal for the zoom the launch has just set, and
+// answers: only then may the command interpreter start. A loader that has
+// gone away answers nothing, and nothing waits for it.
+void HandOver(int channel_fd) {
+  if (!SendChannelMessage(channel_fd, std::string(1, channel::kHandOver))) return;
+  while (const std::optional<std::string> message = ReceiveChannelMessage(channel_fd)) {
+    if ((*message)[0] == channel::kHandedOver) return;
+  }
+}
+
 [[noreturn]] void NotTheLoaders(Console& console, const char* variable, const char* value,
                                 const std::string& why) {
   console.Err(std::string("qel: ") + variable + "=" + value + ": " + why + "\n");
@@ -142,6 +152,7 @@ std::optional<FrontEnd> MakeMachineFrontEnd(Console& console) {
   auto screen = std::make_unique<MachineScreen>(std::move(shared), channel_fd);
   front_end.keyboard = std::make_unique<MachineKeyboard>(channel_fd, *screen);
   front_end.screen = std::move(screen);
+  front_end.hand_over = [channel_fd] { HandOver(channel_fd); };
   return front_end;
 }
 

@@ -13,7 +13,7 @@ namespace qel {
 
 // The front end over the channel the environment names; nothing when it
 // names none (qel started on its own). Descriptors that are not the
-// loader's end the program with a line naming the variable and exit 99.
+// loader's end the program with a line naming the variable and the quit code.
 std::optional<FrontEnd> MakeMachineFrontEnd(Console& console);
 
 }  // namespace qel

@@ -20,7 +20,7 @@ class KeyScript : public Keyboard {
   // `screen` is what "!snap" writes; `console` takes the messages.
   KeyScript(int fd, Screen& screen, Console& console);
 
-  // Throws ProgramExit{99} on a line that is no token.
+  // Throws ProgramExit{kQuitCode} on a line that is no token.
   KeyCode ReadKey() override;
 
  private:

@@ -82,9 +82,13 @@ std::optional<KeyCode> NamedCode(std::string_view token) {
     }
   }
   if (const std::optional<KeyCode> function = FunctionKey(token)) return function;
-  if (token.size() == 5 && StartsIgnoringCase(token, "Alt+") &&
-      std::isalpha(static_cast<unsigned char>(token[4]))) {
-    return key::AltLetter(token[4]);
+  // Alt or Ctrl with a letter: the prefix and one letter.
+  const bool letter_last = std::isalpha(static_cast<unsigned char>(token.back())) != 0;
+  if (letter_last && token.size() == 5 && StartsIgnoringCase(token, "Alt+")) {
+    return key::AltLetter(token.back());
+  }
+  if (letter_last && token.size() == 6 && StartsIgnoringCase(token, "Ctrl+")) {
+    return key::CtrlLetter(token.back());
   }
   if (token.size() >= 3 && token.size() <= 6 && StartsIgnoringCase(token, "0x")) {
     if (const std::optional<unsigned> raw = Number(token.substr(2), 16)) {

@@ -73,7 +73,7 @@ PcKeyAction CharacterKey(const PcKeyPress& press) {
     return {};
   }
   if (press.ctrl) {
-    if (letter) return Key(static_cast<KeyCode>(key::AltLetter(c) | (c - 'a' + 1)));
+    if (letter) return Key(key::CtrlLetter(c));
     if (c == ' ') return Key(key::kSpace);
     return {};
   }

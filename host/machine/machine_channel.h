@@ -10,10 +10,15 @@
 // A message is one byte naming it, then its fields, little-endian:
 //
 //   qel -> loader   'O' graphics screen opened, 'C' closed (back to text),
-//                   'K' waiting for a key (the framebuffer is complete)
+//                   'K' waiting for a key (the framebuffer is complete),
+//                   'H' handing over: the launch has set the palmtop up for
+//                   the application and qel is about to exec the command
+//                   interpreter
 //   loader -> qel   'c' the text screen is back (the answer to 'C'),
+//                   'h' the terminal has the zoom's size (the answer to
+//                   'H'): qel may exec now,
 //                   'k' LO HI a key code, 'x' the window was closed,
-//                   'q' stop at once (exit 99: the key script cannot go on),
+//                   'q' stop at once (the quit code: the key script cannot go on),
 //                   'p' X(2) Y(2) F(1) a click on palmtop pixel (X, Y),
 //                   signed, F 1 for the second click of a double-click,
 //                   'w' N(1) the wheel turned N notches (signed, positive
@@ -22,6 +27,11 @@
 // The loader sends a click or the wheel as it is, not as keys: what a click
 // means depends on what qel has on its screen, and qel knows that best at
 // the moment it waits for a key (see KeysOfPointer).
+//
+// The hand-over is a question and its answer so that no program of the
+// chain can start before its terminal has the zoom's size, however late
+// the loader comes round; and so that the loader knows that a chain which
+// dies afterwards died as the application, not as qel.
 //
 // qel takes both descriptors away from the environment and closes them at
 // exec, so the programs it launches see neither.
@@ -46,6 +56,8 @@ namespace channel {
 inline constexpr char kOpenGraphics = 'O';
 inline constexpr char kCloseGraphics = 'C';
 inline constexpr char kTextBack = 'c';
+inline constexpr char kHandOver = 'H';
+inline constexpr char kHandedOver = 'h';
 inline constexpr char kReadKey = 'K';
 inline constexpr char kKey = 'k';
 inline constexpr char kClick = 'p';

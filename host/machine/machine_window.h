@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "host/machine/guest_picture.h"
 #include "palmtop/keyboard.h"
 #include "palmtop/screen.h"
 #include "palmtop/screen_layout.h"
@@ -33,6 +34,8 @@ struct WindowInput {
 // that `layout` describes (nothing for any other input).
 KeySequence KeysOfPointer(const ScreenLayout& layout, const WindowInput& input);
 
+enum class GuestUpdate { kNone, kUnchanged, kChanged };
+
 class MachineWindow {
  public:
   virtual ~MachineWindow() = default;
@@ -42,6 +45,19 @@ class MachineWindow {
   // The next input, waiting up to `wait_ms` (0: only what has come); the
   // window repaints itself from `frame` when the desktop asks meanwhile.
   virtual std::optional<WindowInput> NextInput(const Framebuffer& frame, int wait_ms) = 0;
+
+  // A DOS program's own window, taken into this one while the program runs
+  // (on X11): the entry for the chain's environment that tells the command
+  // interpreter how to mark DOSBox's window ("QEL_DOS_WINDOW=..."), empty
+  // where the window cannot take one in.
+  virtual std::string GuestVariable() const { return {}; }
+  // Whether such a window is in now; `picture` gets its picture whenever it
+  // changed since the last call.
+  virtual GuestUpdate UpdateGuest(GuestPicture& /*picture*/) { return GuestUpdate::kNone; }
+  // A descriptor that turns readable when the window has news for
+  // NextInput or UpdateGuest that the caller's own wait would not see; -1
+  // when there is none.
+  virtual int EventFd() const { return -1; }
 };
 
 // The window's title while QEL runs: the two keys a PC keyboard lacks.

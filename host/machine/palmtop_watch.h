@@ -2,8 +2,10 @@
 // The machine follows the palmtop's state as qel and the programs change it:
 // the zoom sizes the text screen and the terminal, the display register
 // decides how the text screen looks. This watches palmtop.ini's arrivals in
-// the root, so that a zoom set just before a launch is in place before the
-// application asks for its terminal's size.
+// the root, so that the text screen follows a change as it comes. (That an
+// application starts at the size of the zoom its launch set does not rest
+// on this watch: qel hands over only once the machine has sized the
+// terminal, see machine_channel.h.)
 
 #include <string>
 

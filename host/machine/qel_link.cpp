@@ -19,6 +19,7 @@ bool QelLink::Open(const SharedFrame& screen, const QuitReportPipe* quit_report,
   }
   fd_ = pair[0];
   qel_end_ = pair[1];
+  handed_over_ = false;
   environment.push_back(std::string(kMachineScreenVariable) + "=3");
   environment.push_back(std::string(kMachineChannelVariable) + "=4");
   inherited.push_back(screen.fd());
@@ -53,7 +54,7 @@ QelLink::Event QelLink::Next() {
     if (got <= 0) {
       // qel's end closes at its exec, or with its death.
       Close();
-      return Event::kHandedOver;
+      return Event::kGone;
     }
     switch (buffer[0]) {
       case channel::kOpenGraphics:
@@ -65,6 +66,9 @@ QelLink::Event QelLink::Next() {
       case channel::kReadKey:
         key_wanted_ = true;
         return Event::kKeyWanted;
+      case channel::kHandOver:
+        handed_over_ = true;
+        return Event::kHandOver;
       default:
         return Event::kOther;
     }
@@ -73,6 +77,8 @@ QelLink::Event QelLink::Next() {
 }
 
 void QelLink::TextBack() { Send(std::string(1, channel::kTextBack)); }
+
+void QelLink::HandedOver() { Send(std::string(1, channel::kHandedOver)); }
 
 // Each answer to a key wait ends that wait: the next key needs a request of
 // its own.

@@ -40,12 +40,14 @@ class QelLink {
     kOpened,        // the graphics screen shows
     kClosed,        // back to the text screen: answer with TextBack
     kKeyWanted,     // qel waits for a key
-    kHandedOver,    // qel exec'ed the command interpreter, or died
+    kHandOver,      // qel is about to exec: answer with HandedOver
+    kGone,          // qel exec'ed the command interpreter, or died
   };
   // The next message, without waiting.
   Event Next();
 
   void TextBack();
+  void HandedOver();
   void GiveKey(KeyCode code);
   void GivePointer(const std::string& message);
   // qel's end, at its key wait: the window closed, or the machine stopped.
@@ -56,6 +58,9 @@ class QelLink {
   bool connected() const { return fd_ >= 0; }
   bool graphics() const { return graphics_; }
   bool key_wanted() const { return key_wanted_; }
+  // qel of the last channel handed over to the command interpreter: what
+  // the chain does afterwards is the application's.
+  bool handed_over() const { return handed_over_; }
 
  private:
   void Send(const std::string& message);
@@ -64,6 +69,7 @@ class QelLink {
   int qel_end_ = -1;
   bool graphics_ = false;
   bool key_wanted_ = false;
+  bool handed_over_ = false;
 };
 
 }  // namespace qel

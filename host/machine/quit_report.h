@@ -1,6 +1,6 @@
 #pragma once
-// QEL ends with 99 both when the user quits and when it stops on a fatal
-// error, because 99 is what tells the loader to stop. The loader still wants
+// QEL ends with the quit code (kQuitCode) both when the user quits and when it stops on a fatal
+// error, because that code is what tells the loader to stop. The loader still wants
 // to tell the two apart (its own exit status says which), so it hands each
 // qel it starts a pipe, named by QEL_QUIT_FD, and qel writes one byte into it
 // on a quit. A qel killed or stopped writes nothing.

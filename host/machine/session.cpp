@@ -54,6 +54,7 @@ class Session : private KeyScriptPacer::Target {
   void ReadTerminal();
   void ReadQel();
   void ReadState();
+  void SizeTerminal();
 
   // Where keys go.
   void PumpWindow();
@@ -102,7 +103,18 @@ class Session : private KeyScriptPacer::Target {
   // The window.
   std::deque<WindowInput> window_input_;  // keys, clicks and the wheel
   WindowView view_;
+  GuestView guest_;  // a DOS program's window in ours
+  bool guest_shows_ = false;
+  // What the window last showed of the text screen, besides its cells.
+  struct TextShown {
+    TextGeometry geometry;
+    uint8_t display_bits = 0;
+    bool cursor_on = false;
+    bool operator==(const TextShown&) const = default;
+  };
+  std::optional<TextShown> text_shown_;
   ProgramTitle title_;
+  TitleNotice notice_;
 };
 
 Session::Session(MachineSettings settings) : settings_(std::move(settings)) {
@@ -126,10 +138,8 @@ int Session::Run() {
     // Read after every run, so a report never lingers into the next one.
     const bool quit = settings_.quit_report == nullptr || settings_.quit_report->TakeQuit();
     if (fatal_code_ != 0) return fatal_code_;
-    if (WIFEXITED(status)) {
-      if (WEXITSTATUS(status) == kQuitCode) return quit ? 0 : kStoppedStatus;
-      guard_.NoteExit();
-    } else if (WIFSIGNALED(status) && guard_.NoteCrash(CrashGuard::Clock::now())) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kQuitCode) return quit ? 0 : kStoppedStatus;
+    if (guard_.NoteChainEnd(status, qel_.handed_over(), CrashGuard::Clock::now())) {
       settings_.console->Err("qelrun: qel was killed by signal " +
                              std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) +
                              ") three times in a row; stopping\n");
@@ -158,11 +168,18 @@ bool Session::Prepare() {
 }
 
 // qel starts on the text screen as the last program left it, sized for the
-// zoom and with the terminal's settings as opened.
+// zoom and with the terminal's settings as opened, but with no sequence of
+// that program's open and its cursor showing.
 bool Session::StartQel(std::string& failure) {
-  ReadState();
+  SizeTerminal();
   terminal_->RestoreSettings();
+  text_->EndProgram();
   std::vector<std::string> environment = settings_.environment;
+  if (settings_.window) {
+    // Tells a DOS program's interpreter that its DOSBox window will show in ours.
+    const std::string guest = settings_.window->GuestVariable();
+    if (!guest.empty()) environment.push_back(guest);
+  }
   std::vector<int> inherited;
   if (!qel_.Open(*shared_, settings_.quit_report, environment, inherited, failure)) return false;
   chain_ = terminal_->Start(settings_.qel_argv, environment, inherited, failure);
@@ -171,7 +188,7 @@ bool Session::StartQel(std::string& failure) {
   chain_watch_ = static_cast<int>(syscall(SYS_pidfd_open, chain_, 0));
   if (script_) script_->NewRun();
   hung_up_.reset();
-  settle_.Touch();
+  settle_.TurnStarts();
   return true;
 }
 
@@ -185,6 +202,9 @@ int Session::RunChain() {
     if (qel_.connected()) watched.push_back({qel_.fd(), POLLIN, 0});
     if (watch_->fd() >= 0) watched.push_back({watch_->fd(), POLLIN, 0});
     if (script_ && script_->WantsInput()) watched.push_back({script_->fd(), POLLIN, 0});
+    if (settings_.window && settings_.window->EventFd() >= 0) {
+      watched.push_back({settings_.window->EventFd(), POLLIN, 0});
+    }
     // The window, a key waiting for a settled screen and the grace times
     // need turns of their own.
     const bool ticking =
@@ -235,9 +255,8 @@ void Session::ReadQel() {
   for (;;) {
     const QelLink::Event event = qel_.Next();
     if (event == QelLink::Event::kNone) return;
-    // qel is at work: the quiet that makes a busy program count as waiting
-    // starts again.
-    settle_.Touch();
+    // qel is at work: the turn of the program it leads to starts after it.
+    settle_.TurnStarts();
     switch (event) {
       case QelLink::Event::kClosed:
         // Back to text mode is a mode set: the text screen starts blank,
@@ -252,7 +271,13 @@ void Session::ReadQel() {
       case QelLink::Event::kKeyWanted:
         if (closing_ || fatal_code_ != 0) GiveKey(0);
         break;
-      case QelLink::Event::kHandedOver:
+      case QelLink::Event::kHandOver:
+        // qel waits for the answer before it execs: the application starts
+        // on a terminal of its zoom's size, never the size before it.
+        SizeTerminal();
+        qel_.HandedOver();
+        break;
+      case QelLink::Event::kGone:
         // The text screen shows from now on.
         ReadState();
         return;
@@ -260,6 +285,14 @@ void Session::ReadQel() {
         break;
     }
   }
+}
+
+// Every program of the chain starts with the zoom's size, whatever the one
+// before it set (stty): the terminal is sized even when the zoom has not
+// changed.
+void Session::SizeTerminal() {
+  ReadState();
+  terminal_->SetSize(geometry_.columns, geometry_.rows);
 }
 
 void Session::ReadState() {
@@ -276,7 +309,7 @@ void Session::ReadState() {
 // Gives the key to qel when it waits for one, else to the terminal. Key 0
 // with a closed window or a stopped machine is qel's end.
 void Session::GiveKey(KeyCode code) {
-  settle_.Touch();
+  settle_.TurnStarts();
   if (!qel_.key_wanted()) {
     text_->PressKey(code);
   } else if (fatal_code_ != 0) {
@@ -297,7 +330,7 @@ void Session::GivePointer(const WindowInput& input) {
     GiveKey(0);
     return;
   }
-  settle_.Touch();
+  settle_.TurnStarts();
   qel_.GivePointer(*message);
 }
 
@@ -314,7 +347,9 @@ void Session::PumpWindow() {
       case WindowInput::Kind::kScreenshot: {
         Framebuffer frame;
         Compose(frame, true);
-        SaveScreenshot(frame, *settings_.console);
+        if (const std::optional<std::string> path = SaveScreenshot(frame, *settings_.console)) {
+          notice_.Show(std::string("QEL · screenshot saved to ") + *path);
+        }
         break;
       }
       case WindowInput::Kind::kClose:
@@ -388,6 +423,7 @@ void Session::Stop(const std::string& message) {
 void Session::CloseWindow() {
   closing_ = true;
   settings_.window.reset();
+  guest_shows_ = false;
   if (qel_.key_wanted()) {
     GiveKey(0);
   } else if (!qel_.graphics()) {
@@ -402,18 +438,35 @@ void Session::Overtime() {
 }
 
 void Session::Compose(Framebuffer& frame, bool cursor_on) const {
-  if (qel_.graphics()) {
+  if (guest_shows_) {
+    frame = guest_.frame();
+  } else if (qel_.graphics()) {
     frame = shared_->frame();
   } else {
     text_->Draw(geometry_, TextLook{display_bits_, cursor_on}, frame);
   }
 }
 
+// The text screen is drawn again only when its cells, its look or the
+// cursor's blink changed, so that a program waiting on it (or a DOS program
+// starting) leaves the loader idle.
 void Session::Present() {
   if (!settings_.window) return;
-  const std::string& title = title_.Of(chain_, qel_.graphics() || qel_.connected());
+  const std::string& title = notice_.Over(title_.Of(chain_, qel_.graphics() || qel_.connected()));
+  guest_shows_ = guest_.Update(*settings_.window, GuestLook{display_bits_, geometry_.black_and_white});
+  const bool cursor_on = WindowView::CursorOn();
+  if (guest_shows_ || qel_.graphics()) {
+    text_shown_.reset();
+  } else {
+    const TextShown now{geometry_, display_bits_, cursor_on};
+    if (!text_->TakeChanged() && text_shown_ == now) {
+      view_.Present(*settings_.window, view_.shown(), title);
+      return;
+    }
+    text_shown_ = now;
+  }
   Framebuffer frame;
-  Compose(frame, WindowView::CursorOn());
+  Compose(frame, cursor_on);
   view_.Present(*settings_.window, frame, title);
 }
 

@@ -33,8 +33,11 @@ bool TerminalTraffic::Read() {
   return any;
 }
 
+// What the terminal has not taken yet keeps the text screen's next bytes
+// with the text screen, which stops answering a program that asks and never
+// reads: neither grows without bound.
 bool TerminalTraffic::Write() {
-  to_terminal_ += text_.TakeInput();
+  if (to_terminal_.empty()) to_terminal_ = text_.TakeInput();
   if (to_terminal_.empty()) return false;
   const ssize_t put = write(terminal_.master_fd(), to_terminal_.data(), to_terminal_.size());
   if (put <= 0) return false;

@@ -26,6 +26,7 @@ class TerminalTraffic {
   // Bytes to type, sent at the next Write.
   void Queue(std::string_view bytes) { to_terminal_ += bytes; }
   bool HasPending() const { return !to_terminal_.empty(); }
+  size_t PendingBytes() const { return to_terminal_.size(); }
 
   // The text screen starts blank, as a mode set leaves it: the copy's open
   // line is ended so that what comes next starts a line of its own.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "host/machine/ink_levels.h"
 #include "palmtop/services.h"
 
 namespace qel {
@@ -29,11 +30,17 @@ struct TextScreenEvents {
     return 1;
   }
   static void Output(const char* bytes, size_t length, void* user) {
-    Of(user).input_.append(bytes, length);
+    TextScreen& screen = Of(user);
+    if (screen.feeding_ && screen.input_.size() >= TextScreen::kMostWaitingAnswers) return;
+    screen.input_.append(bytes, length);
   }
 };
 
 namespace {
+
+// libvterm copies each write onto its stack: what goes into one write is
+// kept short. A slice's repeats can make it a few dozen times longer.
+constexpr size_t kLongestSlice = 512;
 
 const VTermScreenCallbacks kCallbacks = {
     TextScreenEvents::Damage,
@@ -46,25 +53,8 @@ const VTermScreenCallbacks kCallbacks = {
     nullptr,
 };
 
-// Ink levels: 0 paper, 4 solid ink, between them the palmtop's grey patterns
-// (a quarter, half and three quarters of the pixels inked).
-constexpr int kPaper = 0;
-constexpr int kInk = 4;
-
-bool PatternPixel(int level, int x, int y) {
-  switch (level) {
-    case 0:
-      return false;
-    case 1:
-      return x % 2 == 0 && y % 2 == 0;
-    case 2:
-      return (x + y) % 2 == 0;
-    case 3:
-      return !(x % 2 == 1 && y % 2 == 1);
-    default:
-      return true;
-  }
-}
+constexpr int kPaper = kPaperLevel;
+constexpr int kInk = kInkLevel;
 
 bool GlyphPixel(const TextFontTables& fonts, TextFont font, uint8_t code, int x, int y) {
   switch (font) {
@@ -100,8 +90,8 @@ CellLevels LevelsOf(const VTermScreen* screen, const VTermScreenCell& cell, bool
   if (cell.attrs.bold) levels.ink = std::min(kInk, levels.ink + 1);
   if (cell.attrs.reverse) std::swap(levels.ink, levels.paper);
   if (!shading) {
-    levels.ink = levels.ink >= 2 ? kInk : kPaper;
-    levels.paper = levels.paper >= 2 ? kInk : kPaper;
+    levels.ink = SolidLevel(levels.ink);
+    levels.paper = SolidLevel(levels.paper);
   }
   // Text in the colour of its background would vanish: it takes the
   // opposite of the background instead.
@@ -132,6 +122,7 @@ TextScreen::TextScreen(int columns, int rows, const TextFontTables& fonts)
   vterm_screen_set_callbacks(screen_, &kCallbacks, this);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
+  guard_.SetColumns(columns);
 }
 
 TextScreen::~TextScreen() {
@@ -140,21 +131,47 @@ TextScreen::~TextScreen() {
 
 void TextScreen::Feed(std::string_view bytes) {
   if (bytes.empty()) return;
-  vterm_input_write(vterm_, bytes.data(), bytes.size());
-  vterm_screen_flush_damage(screen_);
+  std::string passed;
+  for (size_t at = 0; at < bytes.size(); at += kLongestSlice) {
+    passed.clear();
+    guard_.Pass(bytes.substr(at, kLongestSlice), passed);
+    Write(passed);
+  }
   changed_ = true;
+}
+
+// One whole from the guard in one write (see VtermGuard).
+void TextScreen::Write(std::string_view bytes) {
+  feeding_ = true;
+  if (!bytes.empty()) vterm_input_write(vterm_, bytes.data(), bytes.size());
+  feeding_ = false;
+  vterm_screen_flush_damage(screen_);
 }
 
 void TextScreen::Resize(int columns, int rows) {
   if (columns == columns_ && rows == rows_) return;
+  // Margins set for the old size would stand outside the new one, where
+  // libvterm scrolls rows that are not there. Saved and restored around
+  // their reset, the cursor stays where it was.
+  Feed("\x18\x1b" "7\x1b[r\x1b[s\x1b" "8");
   columns_ = columns;
   rows_ = rows;
   vterm_set_size(vterm_, rows, columns);
+  guard_.SetColumns(columns);
+  // Shorter, libvterm pushes the rows above the cursor out and can leave it
+  // above the top row: it goes back down by as many.
+  VTermPos cursor{};
+  vterm_state_get_cursorpos(state_, &cursor);
+  if (cursor.row < 0) Write("\x1b[" + std::to_string(-cursor.row) + "B");
   changed_ = true;
 }
 
 void TextScreen::Clear() {
   Feed("\x1b[0m\x1b[H\x1b[2J");
+}
+
+void TextScreen::EndProgram() {
+  Feed("\x18\x1b[?25h");
 }
 
 void TextScreen::PressKey(KeyCode code) {
@@ -232,6 +249,12 @@ bool TextScreen::TakeChanged() {
   return changed;
 }
 
+TextCursor TextScreen::Cursor() const {
+  VTermPos cursor{};
+  vterm_state_get_cursorpos(state_, &cursor);
+  return TextCursor{cursor.row, cursor.col, cursor_visible_};
+}
+
 std::string TextScreen::RowText(int row) const {
   std::string text;
   for (int column = 0; column < columns_; ++column) {
@@ -263,7 +286,7 @@ void TextScreen::Draw(const TextGeometry& geometry, const TextLook& look,
         for (int x = 0; x < width; ++x) {
           const int px = column * width + x;
           const bool ink = underline || GlyphPixel(fonts_, geometry.font, code, x, y);
-          frame.Set(px, py, PatternPixel(ink ? levels.ink : levels.paper, px, py));
+          frame.Set(px, py, InkPatternPixel(ink ? levels.ink : levels.paper, px, py));
         }
       }
     }

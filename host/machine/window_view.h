@@ -6,8 +6,10 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
+#include "host/machine/guest_picture.h"
 #include "host/machine/machine_window.h"
 #include "palmtop/console.h"
 #include "palmtop/screen.h"
@@ -30,9 +32,26 @@ class WindowView {
   std::string shown_title_;
 };
 
+// A DOS program's window taken into the loader's: its picture in the
+// palmtop's look, drawn again only when the picture or the look changed.
+// Until the first picture the loader's own screen shows (the text screen
+// saying where the program runs).
+class GuestView {
+ public:
+  // Takes the window's news; true while a guest's picture is to show.
+  bool Update(MachineWindow& window, const GuestLook& look);
+  const Framebuffer& frame() const { return frame_; }
+
+ private:
+  GuestPicture picture_;
+  GuestLook look_;
+  Framebuffer frame_;
+};
+
 // The window's title: "QEL" while qel runs; once it has handed over, the DOS
 // path that the command interpreter put in the application's environment
-// (QEL_PROGRAM). Read from the program at most four times a second.
+// (QEL_PROGRAM), or for a DOS program in DOSBox's. Read from the program at
+// most four times a second.
 class ProgramTitle {
  public:
   const std::string& Of(pid_t chain, bool qel_runs);
@@ -42,8 +61,22 @@ class ProgramTitle {
   std::chrono::steady_clock::time_point read_;
 };
 
-// Saves `frame` as a new PNG where screenshots go, and says where on
-// `console` (or that it could not).
-void SaveScreenshot(const Framebuffer& frame, Console& console);
+// Saves `frame` as a new PNG where screenshots go (see ScreenshotFolder)
+// and says where on standard output, or on standard error that it could
+// not. The path written, or nothing.
+std::optional<std::string> SaveScreenshot(const Framebuffer& frame, Console& console);
+
+// The title that says where a screenshot went, shown a few seconds in the
+// place of the usual one: a window started from a desktop has no terminal.
+class TitleNotice {
+ public:
+  void Show(const std::string& text);
+  // The notice while it lasts, else `title`.
+  const std::string& Over(const std::string& title);
+
+ private:
+  std::string text_;
+  std::chrono::steady_clock::time_point until_;
+};
 
 }  // namespace qel

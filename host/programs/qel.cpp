@@ -33,9 +33,13 @@ qel::QelEnd RunOnHost(const std::vector<std::string>& arguments, qel::StdConsole
   ExportAbsoluteSettings(environment);
   qel::HostDos dos(environment.root);
   qel::HostPalmtop palmtop(environment.root, environment.service_log);
-  // The application runs on the palmtop as this launch left it, on the disk.
-  dos.SetBeforeExec([&palmtop] { palmtop.MakeLasting(); });
   qel::FrontEnd front_end = qel::MakeFrontEnd(environment, console);
+  // The application runs on the palmtop as this launch left it, on the disk,
+  // and on a screen that is ready for it.
+  dos.SetBeforeExec([&palmtop, &front_end] {
+    palmtop.MakeLasting();
+    if (front_end.hand_over) front_end.hand_over();
+  });
   qel::HostClock clock(environment.clock);
   qel::Memory memory(palmtop.MemoryLimitBytes());
   qel::Machine machine{dos,    palmtop, *front_end.screen, *front_end.keyboard, clock,

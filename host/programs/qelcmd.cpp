@@ -65,7 +65,8 @@ int RunCommand(const std::vector<std::string>& arguments, qel::StdConsole& conso
   if (words.empty()) return 0;  // nothing to run, as "/c" with an empty command
   const qel::HostEnvironment environment = qel::ReadHostEnvironment(console);
   qel::HostDos dos(environment.root);
-  // What runs, by its DOS path: the loader's window takes it as its title.
+  // What runs, by its DOS path: the loader's window takes it as its title,
+  // from the program's environment (or DOSBox's).
   setenv("QEL_PROGRAM", words[0].c_str(), 1);
   if (const std::optional<std::string> host = dos.HostPathOf(words[0])) {
     // The first bytes tell a DOS program from a host one, read by the root's rules.

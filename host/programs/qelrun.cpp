@@ -1,6 +1,6 @@
 // qelrun: the loader. Starts "qel ~qelrun [LIST-FILE]" from its own folder
 // again and again, because every launch ends QEL's process, until QEL ends
-// with 99. It is the palmtop's machine for the whole session: one screen (a
+// with the quit code. It is the palmtop's machine for the whole session: one screen (a
 // window, or memory with --headless and the key script on standard input),
 // one keyboard and the pseudo-terminal the chain runs on (see
 // host/screen_machine.h). The settings go to every process of the chain
@@ -16,23 +16,26 @@
 #include <string>
 #include <vector>
 
-#include "host/settings/host_environment.h"
+#include "host/front_ends/std_console.h"
+#include "host/keyboard/key_script_check.h"
 #include "host/machine/machine_window.h"
 #include "host/machine/quit_report.h"
 #include "host/machine/screen_machine.h"
-#include "host/front_ends/std_console.h"
+#include "host/settings/host_environment.h"
 #include "host/settings/window_scale.h"
 #include "palmtop/machine.h"
 #include "toolkit/fonts/font_data.h"
 
 namespace {
 
-// QEL did not quit: a fatal stop (its message is on standard error), or qel
-// could not be started or kept dying.
-
+// QEL did not quit: a fatal stop (its message is on standard error), qel
+// could not be started or kept dying, or a key script's bad line stopped
+// the run before it began.
+constexpr int kStoppedStatus = 1;
 constexpr int kUsageStatus = 2;
 constexpr const char* kUsage =
     "usage: qelrun [--root DIR] [--headless] [--scale N] [LIST-FILE]\n"
+    "  --help, -h, /?: this usage\n"
     "  --root DIR: the palmtop root folder (sets QEL_ROOT)\n"
     "  --headless: no window; keys come from standard input (sets QEL_DISPLAY)\n"
     "  --scale N: window pixels to a palmtop pixel, 1 to 8 (sets QEL_SCALE)\n"
@@ -46,26 +49,42 @@ struct LoaderOptions {
   bool headless = false;
   std::optional<std::string> scale;
   std::optional<std::string> list_file;
+  // What was wrong with the command line, one line; empty when nothing was.
+  std::string error;
 };
 
-std::optional<LoaderOptions> ParseOptions(const std::vector<std::string>& arguments) {
+// "/?" asks for the usage as it does on DOS: no DOS name holds a "?", so it
+// can be no list file.
+bool AsksForHelp(const std::string& argument) {
+  return argument == "--help" || argument == "-h" || argument == "/?";
+}
+
+LoaderOptions ParseOptions(const std::vector<std::string>& arguments) {
   LoaderOptions options;
-  for (size_t i = 1; i < arguments.size(); ++i) {
+  auto value = [&](size_t& i, const std::string& option) -> std::optional<std::string> {
+    if (arguments[i].rfind(option + "=", 0) == 0) return arguments[i].substr(option.size() + 1);
+    if (i + 1 < arguments.size()) return arguments[++i];
+    options.error = option + " needs a value";
+    return std::nullopt;
+  };
+  for (size_t i = 1; i < arguments.size() && options.error.empty(); ++i) {
     const std::string& argument = arguments[i];
-    if (argument == "--help" || argument == "-h") {
+    const std::string name = argument.substr(0, argument.find('='));
+    if (AsksForHelp(argument)) {
       options.help = true;
-    } else if (argument == "--root" && i + 1 < arguments.size()) {
-      options.root = arguments[++i];
-    } else if (argument.rfind("--root=", 0) == 0) {
-      options.root = argument.substr(7);
-    } else if (argument == "--scale" && i + 1 < arguments.size()) {
-      options.scale = arguments[++i];
-    } else if (argument.rfind("--scale=", 0) == 0) {
-      options.scale = argument.substr(8);
+    } else if (name == "--root") {
+      options.root = value(i, name);
+    } else if (name == "--scale") {
+      options.scale = value(i, name);
+      if (options.scale && !qel::ParseWindowScale(*options.scale)) {
+        options.error = "--scale " + *options.scale + ": the scale is a whole number 1 to 8";
+      }
     } else if (argument == "--headless") {
       options.headless = true;
-    } else if (argument.rfind("--", 0) == 0 || options.list_file) {
-      return std::nullopt;
+    } else if (argument.rfind("--", 0) == 0) {
+      options.error = "unknown option " + argument;
+    } else if (options.list_file) {
+      options.error = "one list file only, not both " + *options.list_file + " and " + argument;
     } else {
       options.list_file = argument;
     }
@@ -82,11 +101,16 @@ std::string ProgramFolder() {
 }
 
 // The environment of every program of the chain: the loader's own, with the
-// terminal type of the text screen.
+// terminal type of the text screen. Whether DOS programs show in the window
+// is this loader's word alone, not that of a session it may itself run in.
 std::vector<std::string> ChainEnvironment() {
+  const std::string dos_window = std::string(qel::kDosWindowVariable) + "=";
   std::vector<std::string> variables;
   for (char** variable = environ; *variable != nullptr; ++variable) {
-    if (std::strncmp(*variable, "TERM=", 5) != 0) variables.emplace_back(*variable);
+    if (std::strncmp(*variable, "TERM=", 5) != 0 &&
+        std::strncmp(*variable, dos_window.c_str(), dos_window.size()) != 0) {
+      variables.emplace_back(*variable);
+    }
   }
   variables.emplace_back("TERM=xterm");
   return variables;
@@ -101,18 +125,18 @@ void ExportSettings(const qel::HostEnvironment& environment, const std::string& 
 }
 
 int RunLoader(const std::vector<std::string>& arguments, qel::StdConsole& console) {
-  const std::optional<LoaderOptions> options = ParseOptions(arguments);
-  if (options && options->help) {
+  const LoaderOptions options = ParseOptions(arguments);
+  if (options.help && options.error.empty()) {
     console.Out(kUsage);
     return 0;
   }
-  if (!options || (options->scale && !qel::ParseWindowScale(*options->scale))) {
-    console.Err(kUsage);
+  if (!options.error.empty()) {
+    console.Err("qelrun: " + options.error + "\n" + kUsage);
     return kUsageStatus;
   }
-  if (options->root) setenv("QEL_ROOT", options->root->c_str(), 1);
-  if (options->headless) setenv("QEL_DISPLAY", "headless", 1);
-  if (options->scale) setenv("QEL_SCALE", options->scale->c_str(), 1);
+  if (options.root) setenv("QEL_ROOT", options.root->c_str(), 1);
+  if (options.headless) setenv("QEL_DISPLAY", "headless", 1);
+  if (options.scale) setenv("QEL_SCALE", options.scale->c_str(), 1);
   const qel::HostEnvironment environment = qel::ReadHostEnvironment(console);
   const std::string folder = ProgramFolder();
   ExportSettings(environment, folder);
@@ -120,7 +144,7 @@ int RunLoader(const std::vector<std::string>& arguments, qel::StdConsole& consol
   qel::MachineSettings settings;
   settings.root = environment.root;
   settings.qel_argv = {folder + "/qel", "~qelrun"};
-  if (options->list_file) settings.qel_argv.push_back(*options->list_file);
+  if (options.list_file) settings.qel_argv.push_back(*options.list_file);
   settings.environment = ChainEnvironment();
   settings.console = &console;
   settings.fonts = {qel::kGlyphs8x8, qel::kGlyphs10x11, qel::kCodePage850Unicode};
@@ -142,6 +166,11 @@ int RunLoader(const std::vector<std::string>& arguments, qel::StdConsole& consol
     // file still gets the programs' output, as from a terminal.
     if (!isatty(STDOUT_FILENO)) settings.copy_fd = STDOUT_FILENO;
   } else {
+    if (const std::optional<qel::KeyScriptFault> fault = qel::FirstBadKeyScriptLine(STDIN_FILENO)) {
+      console.Err("qelrun: key script line " + std::to_string(fault->line_number) +
+                  ": not a key: \"" + fault->line + "\" (nothing was done)\n");
+      return kStoppedStatus;
+    }
     settings.script_fd = STDIN_FILENO;
     settings.copy_fd = STDOUT_FILENO;
   }

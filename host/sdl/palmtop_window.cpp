@@ -1,5 +1,7 @@
 #include "host/sdl/palmtop_window.h"
 
+#include <SDL_syswm.h>
+
 #include "host/keyboard/pc_keys.h"
 #include "host/desktop/qel_icon.h"
 #include "host/sdl/sdl_key_press.h"
@@ -110,6 +112,15 @@ void PalmtopWindow::Show(const Framebuffer& frame) {
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
+}
+
+std::optional<unsigned long> PalmtopWindow::X11Window() const {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return std::nullopt;
+  }
+  return static_cast<unsigned long>(info.info.x11.window);
 }
 
 void PalmtopWindow::SetTitle(const std::string& title) {

@@ -38,6 +38,9 @@ class PalmtopWindow {
   std::optional<WindowInput> NextInput(const Framebuffer& frame, int wait_ms);
 
   int scale() const { return scale_; }
+  // The X11 window under it, where SDL draws on X11 (XWayland included);
+  // nothing on another desktop.
+  std::optional<unsigned long> X11Window() const;
 
  private:
   PalmtopWindow() = default;

@@ -104,7 +104,7 @@ class WindowKeyboard : public Keyboard {
     const std::string path = FreeScreenshotPath(ScreenshotFolder(), local);
     Console& console = *request_.console;
     if (WritePngSnapshot(screen_.Frame(), path)) {
-      console.Err("qel: screenshot saved to " + path + "\n");
+      console.Out("qel: screenshot saved to " + path + "\n");
     } else {
       console.Err("qel: cannot write the screenshot " + path + "\n");
     }

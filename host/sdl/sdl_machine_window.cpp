@@ -1,7 +1,8 @@
-// The loader's window (see host/machine_window.h): one PalmtopWindow for the
-// whole session. Keys, screenshot requests and the close come from
+// The loader's window (see host/machine/machine_window.h): one PalmtopWindow
+// for the whole session. Keys, screenshot requests and the close come from
 // PalmtopWindow::Handle, where each SDL event is turned into the palmtop's
-// input; the title follows what runs.
+// input; the title follows what runs. On X11 a DOS program's DOSBox window
+// comes into it (X11GuestWindow).
 
 #include <memory>
 #include <string>
@@ -9,6 +10,8 @@
 #include "host/machine/machine_window.h"
 #include "host/sdl/palmtop_window.h"
 #include "host/sdl/sdl_video.h"
+#include "host/sdl/x11_guest_window.h"
+#include "host/settings/host_environment.h"
 
 namespace qel {
 namespace {
@@ -16,17 +19,37 @@ namespace {
 class SdlMachineWindow : public MachineWindow {
  public:
   SdlMachineWindow(std::unique_ptr<SdlVideo> video, std::unique_ptr<PalmtopWindow> window)
-      : video_(std::move(video)), window_(std::move(window)) {}
+      : video_(std::move(video)), window_(std::move(window)) {
+    // Without X11, or without the X server's help, DOSBox keeps a window
+    // of its own, as the command interpreter then says.
+    std::string error;
+    if (const std::optional<unsigned long> x11 = window_->X11Window()) {
+      guest_ = X11GuestWindow::Open(*x11, error);
+    }
+  }
 
   void Show(const Framebuffer& frame) override { window_->Show(frame); }
   void SetTitle(const std::string& title) override { window_->SetTitle(title); }
   std::optional<WindowInput> NextInput(const Framebuffer& frame, int wait_ms) override {
+    if (guest_) {
+      guest_->ReadEvents();
+      if (guest_->TakeScreenshotRequest()) return WindowInput{WindowInput::Kind::kScreenshot, 0};
+    }
     return window_->NextInput(frame, wait_ms);
   }
+
+  std::string GuestVariable() const override {
+    return guest_ ? std::string(kDosWindowVariable) + "=" + guest_->class_name() : "";
+  }
+  GuestUpdate UpdateGuest(GuestPicture& picture) override {
+    return guest_ ? guest_->Update(picture) : GuestUpdate::kNone;
+  }
+  int EventFd() const override { return guest_ ? guest_->fd() : -1; }
 
  private:
   std::unique_ptr<SdlVideo> video_;
   std::unique_ptr<PalmtopWindow> window_;  // after video_: closed before SDL stops
+  std::unique_ptr<X11GuestWindow> guest_;  // after window_: lets go before it closes
 };
 
 }  // namespace

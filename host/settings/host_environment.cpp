@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -94,7 +96,18 @@ HostEnvironment ReadHostEnvironment(const EnvironmentLookup& lookup, Console& co
     if (environment.window_scale == 0)
       Unusable(console, "QEL_SCALE", *scale, "not a number from 1 to 8");
   }
+  if (const auto name = Value(lookup, kDosWindowVariable); name && IsDosWindowClass(*name)) {
+    environment.dos_window_class = *name;
+  }
   return environment;
+}
+
+bool IsDosWindowClass(std::string_view value) {
+  constexpr size_t kLongest = 64;
+  return !value.empty() && value.size() <= kLongest &&
+         std::all_of(value.begin(), value.end(), [](char c) {
+           return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
+         });
 }
 
 HostEnvironment ReadHostEnvironment(Console& console) {

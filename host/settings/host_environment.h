@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "palmtop/clock.h"
 #include "palmtop/console.h"
@@ -20,15 +21,23 @@ struct HostEnvironment {
   std::optional<DateTime> clock;  // nothing: the host clock
   std::string service_log;        // absolute, or empty for none
   int window_scale = 0;           // QEL_SCALE, 1..8; 0: the window picks one
+  std::string dos_window_class;   // QEL_DOS_WINDOW; empty: DOSBox keeps its own window
 };
+
+// Set by the loader for the chain when its window can take a DOS program's
+// window in: the class name DOSBox's window must carry to be taken. Not a
+// user's setting, so a value that cannot be a class name counts as unset.
+inline constexpr const char* kDosWindowVariable = "QEL_DOS_WINDOW";
+bool IsDosWindowClass(std::string_view value);
 
 // Gives a variable's value, or null when it is not set.
 using EnvironmentLookup = std::function<const char*(const char*)>;
 
-// Reads QEL_ROOT, QEL_DISPLAY, QEL_CLOCK, QEL_SERVICE_LOG and QEL_SCALE (an empty value
+// Reads QEL_ROOT, QEL_DISPLAY, QEL_CLOCK, QEL_SERVICE_LOG, QEL_SCALE and
+// QEL_DOS_WINDOW (an empty value
 // counts as unset). A value that cannot be used ends the program: a one-line
 // message on `console` naming the variable and the value, then
-// ProgramExit{99}, so that the loader stops too.
+// ProgramExit{kQuitCode}, so that the loader stops too.
 HostEnvironment ReadHostEnvironment(Console& console);
 HostEnvironment ReadHostEnvironment(const EnvironmentLookup& lookup, Console& console);
 

@@ -7,6 +7,7 @@
 #include "shell/list_commands.h"
 #include "shell/main_screen.h"
 #include "tests/applist/list_change_fixture.h"
+#include "tests/support/screen_text.h"
 
 namespace qel {
 namespace {
@@ -85,6 +86,21 @@ class EditorTest : public testing::ListChangeTest {
     return records;
   }
   bool BlackAt(const Framebuffer& frame, int x, int y) const { return frame.Get(x, y); }
+
+  static bool Shows(const Framebuffer& frame, std::string_view text) {
+    return testing::FindText(frame, text, kFont10x11) || testing::FindText(frame, text, kFont8x8);
+  }
+  // After a save that failed: the message stood on the screen while the last
+  // key was read, and the grid drawn afterwards shows the names the file
+  // holds, not the one the user gave.
+  void ExpectNotSavedShownThenTheGrid(const Names& names, std::string_view lost) {
+    ASSERT_FALSE(keys.seen.empty());
+    EXPECT_TRUE(Shows(keys.seen.back(), "The list file could not be written."));
+    EXPECT_TRUE(Shows(keys.seen.back(), "The change was not saved."));
+    EXPECT_FALSE(Shows(screen.frame, "The change was not saved.")) << "the message stayed";
+    for (const std::string& name : names) EXPECT_TRUE(Shows(screen.frame, name)) << name;
+    EXPECT_FALSE(Shows(screen.frame, lost)) << lost;
+  }
 };
 
 // ---- Add ----
@@ -245,6 +261,7 @@ TEST_F(EditorTest, AddThatCannotBeSavedSaysSoAndShowsTheFilesList) {
   EXPECT_EQ(MemoryNames(), (Names{"App0", "App1"}));
   EXPECT_TRUE(keys.keys.empty());  // the message took the last key
   EXPECT_EQ(keys.reads_after_end, 0);
+  ExpectNotSavedShownThenTheGrid({"App0", "App1"}, "Name");
 }
 
 // ---- Edit ----
@@ -375,6 +392,7 @@ TEST_F(EditorTest, EditThatCannotBeSavedSaysSoAndShowsTheFilesList) {
   EXPECT_EQ(launcher.list.at(0).name(), "Old");
   EXPECT_TRUE(keys.keys.empty());
   EXPECT_EQ(keys.reads_after_end, 0);
+  ExpectNotSavedShownThenTheGrid({"Old"}, "New");
 }
 
 struct IconAnswer {

@@ -16,7 +16,7 @@ constexpr std::string_view kListPath = "c:\\_dat\\applst.dat";
 constexpr std::string_view kBakPath = "c:\\_dat\\applst.bak";
 const std::string kBanner =
     "\nQEL Vr.2.4 APPLST.DAT file converter.\n"
-    "Usage: qelcnv <dat-file>\n"
+    "Usage: qelcnv [dat-file]\n"
     "If no dat-file is given, c:\\_dat\\applst.dat will be converted.\n\n";
 const std::string kRefusal = "\aVr.2.2 APPLST.DAT file not found or already converted.\n";
 const std::string kCompleted = "\n\nConversion completed.\n\n";
@@ -231,6 +231,12 @@ TEST(ConverterTest, SlashQuestionMarkPrintsTheUsage) {
   FakeMachine m;
   EXPECT_EQ(Convert(m, {"qelcnv", "--help"}), 254);
   EXPECT_EQ(m.console.err, kBanner + kRefusal);
+  // The banner that every run writes names the argument as "/?" does.
+  auto usage_line = [](std::string_view text) {
+    const size_t start = text.find("Usage:");
+    return std::string(text.substr(start, text.find('\n', start) - start));
+  };
+  EXPECT_EQ(usage_line(m.console.err), usage_line(kConverterUsage));
 }
 
 // A path of `length` characters: "c:\" and a name in folders of 8 letters.

@@ -82,9 +82,31 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QEL_DISPLAY QEL_ROOT="$root" "$QEL_BIN/qel-
   >"$QEL_SCRATCH/out.txt" 2>"$QEL_SCRATCH/err.txt" || status=$?
 expect_eq "$status" 0 "qel-demo without a display"
 expect_eq "$(grep -c 'no display' "$QEL_SCRATCH/err.txt")" 1 "lines about the missing display"
-grep -q -- "--headless < .*tour.keys" "$QEL_SCRATCH/err.txt" || fail "no key script hint: $(cat "$QEL_SCRATCH/err.txt")"
+grep -q -- "--fresh --headless < .*tour.keys" "$QEL_SCRATCH/err.txt" ||
+  fail "no key script hint with --fresh, which the tour needs: $(cat "$QEL_SCRATCH/err.txt")"
 grep -q "QEL has ended" "$QEL_SCRATCH/out.txt" || fail "QEL did not run headless: $(cat "$QEL_SCRATCH/out.txt")"
 rm -rf "$root"
+
+# With a window, the line on standard error names the window's keys and no
+# terminal: started from a desktop there is none, and applications run in
+# the window. (No X server here: the window then cannot open, after the line.)
+env -u DISPLAY -u WAYLAND_DISPLAY QEL_ROOT="$root" QEL_DISPLAY=sdl "$QEL_BIN/qel-demo" </dev/null \
+  >/dev/null 2>"$QEL_SCRATCH/err.txt" || true
+grep -q "QEL opens in a window: F11 is the menu key" "$QEL_SCRATCH/err.txt" ||
+  fail "no line on the window: $(cat "$QEL_SCRATCH/err.txt")"
+grep -qi "terminal" "$QEL_SCRATCH/err.txt" && fail "the window's line speaks of a terminal"
+rm -rf "$root"
+
+# What the manual page and the README say of the demo: its number of
+# applications, and the tour run with --fresh wherever it is shown.
+for doc in "$QEL_SOURCE/docs/man/qel-demo.1" "$QEL_SOURCE/README.md"; do
+  text="$(sed 's/\\//g' "$doc" | tr '\n' ' ')"
+  said="$(grep -Eo '[0-9]+ applications on two pages' <<<"$text" || true)"
+  expect_eq "${said%% *}" "$apps" "$(basename "$doc")'s number of demo applications"
+  tours="$(sed 's/\\//g' "$doc" | grep -E 'qel-demo .*< .*tour.keys' || true)"
+  [[ -n "$tours" ]] || fail "$(basename "$doc") shows no tour"
+  grep -v -- '--fresh' <<<"$tours" && fail "$(basename "$doc") shows the tour without --fresh"
+done
 run_demo() {
   env -u DISPLAY -u WAYLAND_DISPLAY QEL_ROOT="$root" QEL_DISPLAY=headless \
     "$QEL_BIN/qel-demo" <<<"Esc" >"$QEL_SCRATCH/out.txt" 2>"$QEL_SCRATCH/err.txt"
@@ -124,6 +146,20 @@ grep -q "This is big.bat" "$QEL_SCRATCH/tour.txt" || fail "the tour did not star
 grep -q "It got 2 argument(s): no pause" "$QEL_SCRATCH/tour.txt" || fail "the tour did not start quick.bat"
 expect_eq "$(cat "$root/c/_dat/applst.dat")" "changed" "the user's list after a fresh tour"
 expect_eq "$(ls -A "$QEL_SCRATCH/tmp")" "" "the fresh copy is removed"
+
+# The Reader shows a document that holds control sequences no terminal keeps
+# (c:\docs\output.txt): the text screen takes them, the Reader goes on to
+# its end and waits for Enter, and QEL quits as usual.
+reader="$QEL_SCRATCH/reader"
+cp -a "$demo" "$reader"
+status=0
+printf '%s\n' Space r 'type:c:\docs\output.txt' F10 Enter Esc |
+  env -u DISPLAY -u WAYLAND_DISPLAY QEL_ROOT="$reader" QEL_DISPLAY=headless \
+    timeout 60 "$QEL_BIN/qelrun" >"$QEL_SCRATCH/reader.txt" 2>"$QEL_SCRATCH/err.txt" || status=$?
+expect_eq "$status" 0 "qelrun after the Reader showed output.txt ($(cat "$QEL_SCRATCH/err.txt"))"
+grep -q 'The Reader goes on as before' "$QEL_SCRATCH/reader.txt" ||
+  fail "the Reader did not show output.txt to its end"
+grep -q 'Press Enter to return to QEL' "$QEL_SCRATCH/reader.txt" || fail "the Reader did not wait for Enter"
 
 ((failures == 0)) || exit 1
 echo "demo palmtop: all passed"

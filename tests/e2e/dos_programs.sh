@@ -79,46 +79,14 @@ printf '@echo off\r\nmount e %s\r\ncopy e:\\secret.txt c:\\stolen.txt\r\nc:\\app
 qelcmd c 'c:\apps\steal.bat'
 expect_eq "$status" 1 "the batch went on after the refused mount"
 [[ -z "$(find "$root/c" -iname stolen.txt)" ]] || fail "a DOS program mounted a host folder"
-# ...and a link inside a drive that leads outside stops the run, even one
-# to a file not made yet (DOSBox would create it there); links that stay
-# inside, or lead nowhere, do not.
+# ...while links that stay inside, or lead nowhere, do not stop the run.
 ln -s ../../_dat "$root/c/apps/sub/dat"
 ln -s loop2 "$root/c/apps/sub/loop1"
 ln -s loop1 "$root/c/apps/sub/loop2"
 qelcmd c 'c:\apps\report.com' 2
 expect_eq "$status" 2 "links inside the root, and a loop ($(cat "$QEL_SCRATCH/err"))"
-for target in "$QEL_SCRATCH/outside" "$QEL_SCRATCH/outside/new.txt" ../../../..; do
-  ln -s "$target" "$root/c/apps/sub/out"
-  qelcmd c 'c:\apps\report.com' 2
-  expect_eq "$status" 1 "link to $target: exit code"
-  grep -q 'C:\\apps\\sub\\out is a link that leads outside the palmtop root' "$QEL_SCRATCH/err" ||
-    fail "link to $target: message [$(cat "$QEL_SCRATCH/err")]"
-  [[ ! -e "$report" ]] || fail "link to $target: the program ran"
-  rm "$root/c/apps/sub/out"
-done
-
-# 6. Names DOSBox cannot show as they are, and a missing DOSBox.
-mkdir -p "$root/c/LongFolder"
-cp "$report_com" "$root/c/LongFolder/REPORT.COM"
-qelcmd c 'c:\longfolder\report.com'
-expect_eq "$status" 1 "long name: exit code"
-grep -q '8.3 names' "$QEL_SCRATCH/err" || fail "long name: message [$(cat "$QEL_SCRATCH/err")]"
-mkdir -p "$QEL_SCRATCH/bin-without-dosbox"
-status=0
-(cd "$root/c" && PATH="$QEL_SCRATCH/bin-without-dosbox" "$QEL_BIN/qelcmd" /c 'c:\apps\report.com') \
-  2>"$QEL_SCRATCH/err" || status=$?
-expect_eq "$status" 1 "no dosbox: exit code"
-expect_eq "$(wc -l <"$QEL_SCRATCH/err")" 1 "no dosbox: one line"
-grep -q 'dosbox is not installed (Debian package "dosbox")' "$QEL_SCRATCH/err" ||
-  fail "no dosbox: message [$(cat "$QEL_SCRATCH/err")]"
-[[ ! -e "$report" ]] || fail "no dosbox: something ran"
-# A host script keeps running on the host, whatever its name says.
-printf '#!/bin/sh\necho host >"$QEL_SCRATCH/host-ran"\nexit 4\n' >"$root/c/apps/host.com"
-chmod +x "$root/c/apps/host.com"
-QEL_SCRATCH="$QEL_SCRATCH" qelcmd c 'c:\apps\host.com'
-expect_eq "$status,$(cat "$QEL_SCRATCH/host-ran" 2>/dev/null)" "4,host" "host script named .com"
-# Every run removed its private folder.
-expect_eq "$(ls -A "$QEL_SCRATCH/tmp")" "" "private folders left behind"
+# The links that stop the run, names DOSBox cannot show and a missing DOSBox
+# are refused before DOSBox starts: dos_refusals.sh, which needs no DOSBox.
 
 # 7. While DOSBox has the program, the interpreter's own terminal (the
 # palmtop window's text screen) says where the program runs, and what is
@@ -126,10 +94,14 @@ expect_eq "$(ls -A "$QEL_SCRATCH/tmp")" "" "private folders left behind"
 # waits a second with "~" in its tail; the keys go in once DOSBox has started.
 if command -v tmux >/dev/null; then
   tmux_() { tmux -L "qel-dos-$$" "$@"; }  # a server of the test's own
+  # However the script ends, the server goes, and whatever runs under it.
+  tmux_pid=""
+  trap 'end_tree "$tmux_pid"; tmux_ kill-server 2>/dev/null || true' EXIT
   tmux_ new-session -d -s dos -x 80 -y 25 \
     "cd '$root/c' && env QEL_ROOT='$root' QEL_DISPLAY=headless TMPDIR='$TMPDIR' \
        '$QEL_BIN/qelcmd' /c 'c:\\apps\\report.com' '~ 6';
      echo \"status=\$?\"; read -r -t 2 typed; echo \"typed=[\$typed]\" >'$QEL_SCRATCH/typed'; sleep 30"
+  tmux_pid=$(tmux_ display-message -p '#{pid}')
   for _ in $(seq 100); do
     compgen -G "$TMPDIR/qelcmd-*/dosbox.log" >/dev/null && break
     sleep 0.1
@@ -141,6 +113,7 @@ if command -v tmux >/dev/null; then
   done
   screen=$(tmux_ capture-pane -p -t dos)
   tmux_ kill-server
+  tmux_pid=""
   expect_eq "$(cat "$QEL_SCRATCH/typed" 2>/dev/null)" "typed=[]" "keys typed while DOSBox ran"
   [[ "$screen" == *'c:\apps\report.com runs in DOSBox, headless: it has no window and no keys.'* ]] ||
     fail "no word on the text screen about DOSBox: [$screen]"
@@ -157,13 +130,8 @@ fi
 printf '#!/bin/sh\nexec "$QEL_BIN/qelcmd" "$@"\n' >"$root/d/dos/command.com"
 chmod +x "$root/d/dos/command.com"
 printf '@echo off\r\nc:\\apps\\report.com %%1\r\n' >"$root/c/apps/stop.bat"
-field() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }
-app() {
-  field "$1" 20; field "$2" 40; field "$3" 40; field '' 100
-  printf "$4"'\x00'; head -c 200 /dev/zero
-}
 {
-  field QEL240 10; printf '\x03\x00'; head -c 480 /dev/zero
+  list_header 3
   app '&Report' 'c:\apps\report.com' '7  two 50%' '\x00LCFPWE\x00'
   app '&Stop' 'c:\apps\stop.bat' '99' '\x00SCFPRE\x00'
   app '&Mono' 'c:\apps\report.com' '4' '\x00SBFPRE\x00'

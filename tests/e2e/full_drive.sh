@@ -21,10 +21,9 @@ trap 'umount "$drive" 2>/dev/null || umount -l "$drive"' EXIT
 dat="$drive/_dat"
 mkdir -p "$dat"
 
-field() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }
 # Three applications in reverse order, so a sort has something to save.
 {
-  field QEL240 10; printf '\x03\x00'; head -c 480 /dev/zero
+  list_header 3
   for name in Gamma Beta Alpha; do
     field "$name" 20; field 'c:\apps\x.bat' 40; field '' 40; field '' 100
     head -c 209 /dev/zero

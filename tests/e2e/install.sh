@@ -35,13 +35,15 @@ expect_eq "$(od -An -tx1 -v -N 24 "$prefix/share/icons/hicolor/96x96/apps/qel.pn
   89504e470d0a1a0a0000000d494844520000006000000060 "the icon's PNG header"
 grep -qx 'Exec=qel-demo' "$prefix/share/applications/qel.desktop" || fail "desktop entry's Exec"
 grep -qx 'Icon=qel' "$prefix/share/applications/qel.desktop" || fail "desktop entry's Icon"
+# Applications run in QEL's window: a desktop opens no terminal for it.
+grep -qx 'Terminal=false' "$prefix/share/applications/qel.desktop" || fail "desktop entry's Terminal"
 zcat "$prefix/share/man/man1/qelrun.1.gz" | grep -q '^\.SH EXIT STATUS' || fail "qelrun.1 has no exit status"
 
 # The installed programs run alone: from an unrelated folder, with a PATH
 # that leads nowhere near the build.
 away="$QEL_SCRATCH/away"
 mkdir -p "$away" "$QEL_SCRATCH/home"
-run() {
+run_installed() {
   (cd "$away" && env -i HOME="$QEL_SCRATCH/home" PATH="$prefix/bin:/usr/bin:/bin" "$@")
 }
 
@@ -51,7 +53,7 @@ root="$QEL_SCRATCH/root"
 cp -a "$prefix/share/qel/palmtop" "$root"
 rm "$root/c/_dat/applst.env"  # starts on the grid, not on the owner card
 status=0
-run timeout 60 qelrun --headless --root "$root" <<<$'Enter\nEsc' >"$QEL_SCRATCH/out.txt" 2>&1 ||
+run_installed timeout 60 qelrun --headless --root "$root" <<<$'Enter\nEsc' >"$QEL_SCRATCH/out.txt" 2>&1 ||
   status=$?
 expect_eq "$status" 0 "installed qelrun's exit status"
 grep -q "This is hello.bat" "$QEL_SCRATCH/out.txt" || fail "hello.bat did not run: $(cat "$QEL_SCRATCH/out.txt")"
@@ -60,7 +62,7 @@ grep -q "QEL has ended" "$QEL_SCRATCH/out.txt" || fail "QEL did not quit"
 
 # qel-demo copies the installed demo palmtop on its first run.
 status=0
-run timeout 60 qel-demo --headless </dev/null >"$QEL_SCRATCH/demo.txt" 2>&1 || status=$?
+run_installed timeout 60 qel-demo --headless </dev/null >"$QEL_SCRATCH/demo.txt" 2>&1 || status=$?
 expect_eq "$status" 0 "installed qel-demo's exit status"
 copy="$QEL_SCRATCH/home/.local/share/qel/palmtop"
 cmp -s "$prefix/share/qel/palmtop/c/_dat/applst.dat" "$copy/c/_dat/applst.dat" ||
@@ -69,13 +71,13 @@ grep -q "$prefix/share/qel/tour.keys" "$QEL_SCRATCH/demo.txt" || fail "qel-demo'
 
 # qelcnv runs and answers for a palmtop without a 2.2 list.
 status=0
-run env QEL_ROOT="$root" qelcnv >/dev/null 2>&1 || status=$?
+run_installed env QEL_ROOT="$root" qelcnv >/dev/null 2>&1 || status=$?
 expect_eq "$status" 254 "installed qelcnv on a 2.4 list"
 
 # A run that wants a window loads the installed module: without a desktop it
 # is the module that says there is none, not a build without a window.
 if [[ -e "$prefix/lib/qel/qel-sdl.so" ]]; then
-  run env QEL_DISPLAY=sdl qelrun --root "$root" </dev/null >"$QEL_SCRATCH/sdl.txt" 2>&1 || true
+  run_installed env QEL_DISPLAY=sdl qelrun --root "$root" </dev/null >"$QEL_SCRATCH/sdl.txt" 2>&1 || true
   grep -q "neither DISPLAY nor WAYLAND_DISPLAY" "$QEL_SCRATCH/sdl.txt" ||
     fail "the installed module was not loaded: $(cat "$QEL_SCRATCH/sdl.txt")"
 fi

@@ -1,22 +1,26 @@
 #!/bin/bash
-# qel killed (SIGKILL) at random moments of a sort and save of a full list,
-# many times over: the list file is always the old list or the sorted one,
-# whole, and the settings file is missing or all of its 13 lines, never a
-# torn file. The moments spread over a whole run measured first, so kills
-# fall before, during and after the saves.
+# qel killed (SIGKILL) inside the save of a sorted full list, at every step
+# of it, many times over: the list file is always the old list or the sorted
+# one, whole, and the settings file is missing or all of its 13 lines, never
+# a torn file. The kills are aimed: a run traced once names every system
+# call from the creation of the list's new file to the settings file's
+# rename (the list's writes and rename, the settings file's save), and each
+# kill lands on one of them, before it happens, through strace's fault
+# injection.
 source "$(dirname "$0")/lib.bash"
 : "${QEL_BIN:?}" "${QEL_SCRATCH:?}"
+command -v strace >/dev/null || { echo "FAIL: strace is missing (tools/packages.sh installs it)"; exit 1; }
 root="$QEL_SCRATCH/root"
 mkdir -p "$root/c/_dat" "$root/d"
 unset QEL_CLOCK DISPLAY WAYLAND_DISPLAY QEL_SERVICE_LOG
 export QEL_ROOT="$root" QEL_DISPLAY=headless
 dat="$root/c/_dat"
 kills=${QEL_KILL_RUNS:-300}
+calls=openat,write,close,rename,renameat,renameat2,fsync,fdatasync,unlink,unlinkat
 
 # 120 applications named in descending order, so the sort moves every one.
-field() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }
 {
-  field QEL240 10; printf '\x78\x00'; head -c 480 /dev/zero
+  list_header 120
   for ((i = 120; i > 0; i--)); do
     field "App $(printf %03d $i)" 20; field 'c:\apps\x.bat' 40; field '' 40; field '' 100
     head -c 209 /dev/zero
@@ -24,23 +28,41 @@ field() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }
 } >"$QEL_SCRATCH/old.dat"
 expect_eq "$(stat -c %s "$QEL_SCRATCH/old.dat")" 49572 "full list size"
 
-# Ctrl+P sorts, F3 says yes, Esc quits.
+# Ctrl+P sorts, F3 says yes, Esc quits. Every run starts from the same
+# files, so that it makes the same calls in the same order.
 printf '0x1910\nF3\nEsc\n' >"$QEL_SCRATCH/keys"
-start_run() {
-  rm -f "$dat/applst.env"
+fresh_files() {
+  rm -f "$dat/applst.env" "$dat"/*'$$$' "$root/palmtop.ini" "$root"/.palmtop.ini.*
   cp "$QEL_SCRATCH/old.dat" "$dat/applst.dat"
-  "$QEL_BIN/qel" '~e2e' <"$QEL_SCRATCH/keys" >/dev/null 2>&1 &
-  pid=$!
+}
+# qel under strace; its exit status (137 when a kill landed) in $status.
+traced_run() {
+  status=0
+  strace -qq "$@" "$QEL_BIN/qel" '~e2e' <"$QEL_SCRATCH/keys" >/dev/null 2>&1 || status=$?
+}
+# The calls of a whole run from the creation of the list's new file to the
+# renaming of the settings file's into place, one a line, each as its name
+# and its number among the calls of that name: "write:17". (The flushes
+# after them come when a timer says.)
+save_calls() {
+  fresh_files
+  traced_run -o "$QEL_SCRATCH/trace" -e trace="$calls"
+  grep -E '^[a-z0-9_]+\(' "$QEL_SCRATCH/trace" |
+    awk '{ name = $0; sub(/\(.*/, "", name); seen[name]++; print name ":" seen[name], $0 }' |
+    sed -n '/QELSAVE/,/applst\.env/p' | cut -d' ' -f1
 }
 
-# The whole run, unkilled: the sorted list and the time a run takes.
-started=$(date +%s%N)
-start_run
-wait "$pid" || true
-run_ms=$((($(date +%s%N) - started) / 1000000))
+# The whole run, unkilled: the sorted list, and the calls to aim at; a
+# second run makes the same ones.
+save_calls >"$QEL_SCRATCH/points"
+expect_eq "$status" 99 "the traced run's exit code"
 cp "$dat/applst.dat" "$QEL_SCRATCH/new.dat"
 cmp -s "$QEL_SCRATCH/new.dat" "$QEL_SCRATCH/old.dat" && fail "the sort changed nothing"
 expect_eq "$(tail -c +493 "$QEL_SCRATCH/new.dat" | head -c 7)" "App 001" "first after the sort"
+expect_eq "$(save_calls | tr '\n' ' ')" "$(tr '\n' ' ' <"$QEL_SCRATCH/points")" \
+  "the calls of a second run"
+mapfile -t points <"$QEL_SCRATCH/points"
+((${#points[@]} > 121)) || fail "only ${#points[@]} calls in the save: $(tr '\n' ' ' <"$QEL_SCRATCH/points")"
 
 settings_whole() {
   [[ ! -e "$dat/applst.env" ]] && return 0
@@ -48,29 +70,29 @@ settings_whole() {
     $(grep -c $'\r$' "$dat/applst.env") == 13 ]]
 }
 
+# Every call in turn, round and round until the kills are spent.
 old=0 new=0 torn=0
-for ((k = 0; k < kills; k++)); do
-  delay_ms=$((RANDOM * RANDOM % (run_ms * 6 / 5 + 1)))
-  start_run
-  sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
-  kill -KILL "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+for ((k = 0; k < kills && ${#points[@]}; k++)); do
+  point=${points[k % ${#points[@]}]}
+  name=${point%%:*}
+  fresh_files
+  traced_run -o /dev/null -e trace="$name" -e inject="$name:signal=SIGKILL:when=${point#*:}"
+  expect_eq "$status" 137 "kill $k at $point: qel's end"
   if cmp -s "$dat/applst.dat" "$QEL_SCRATCH/old.dat"; then
     old=$((old + 1))
   elif cmp -s "$dat/applst.dat" "$QEL_SCRATCH/new.dat"; then
     new=$((new + 1))
   else
     torn=$((torn + 1))
-    fail "kill $k after ${delay_ms} ms: the list is neither the old one nor the sorted one"
+    fail "kill $k at $point: the list is neither the old one nor the sorted one"
   fi
-  settings_whole || fail "kill $k after ${delay_ms} ms: a torn settings file"
+  settings_whole || fail "kill $k at $point: a torn settings file"
 done
-echo "$kills kills over runs of $run_ms ms: old list $old, sorted list $new, torn $torn"
-((old > 0 && new > 0)) || fail "the kills did not fall on both sides of the save"
+echo "$kills kills at ${#points[@]} calls of the save: old list $old, sorted list $new, torn $torn"
+((old > 0 && new > 0)) || fail "the kills did not fall on both sides of the list's rename"
 
 # Whatever a kill left behind, the next start reads the list and saves again.
-start_run
-wait "$pid" || true
+"$QEL_BIN/qel" '~e2e' <"$QEL_SCRATCH/keys" >/dev/null 2>&1 || true
 cmp -s "$dat/applst.dat" "$QEL_SCRATCH/new.dat" || fail "a run after the kills did not sort and save"
 if ((failures)); then
   echo "$failures check(s) failed"

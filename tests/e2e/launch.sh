@@ -13,13 +13,6 @@ unset QEL_CLOCK DISPLAY WAYLAND_DISPLAY
 export QEL_ROOT="$root" QEL_DISPLAY=headless QEL_SERVICE_LOG="$QEL_SCRATCH/services.log"
 export QEL_SCRATCH
 settings_line() { tr -d '\r' <"$1" | sed -n "$2p"; }
-run() {
-  : >"$QEL_SCRATCH/services.log"
-  local status=0
-  printf '%s\n' "$@" | timeout 60 "$QEL_BIN/qelrun" >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" ||
-    status=$?
-  expect_eq "$status" 0 "loader exit code ($(cat "$QEL_SCRATCH/err"))"
-}
 
 # The interpreter: the demo palmtop's two-line script.
 printf '#!/bin/sh\nexec "$QEL_BIN/qelcmd" "$@"\n' >"$root/d/dos/command.com"
@@ -36,13 +29,8 @@ chmod +x "$root/d/dos/command.com" "$root/c/apps/show/show.bat" "$root/c/apps/ca
 
 # The list, field by field. Options: help, zoom, mono, dither, invert, pause,
 # ask for arguments, serial port; then has_icon.
-field() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }
-app() {
-  field "$1" 20; field "$2" 40; field "$3" 40; field '' 100
-  printf "$4"'\x00'; head -c 200 /dev/zero
-}
 {
-  field QEL240 10; printf '\x02\x00'; head -c 480 /dev/zero
+  list_header 2
   app '&Show' 'c:\apps\show\show.bat' 'one two' '\x00LBDNRE\x01'
   app '&Capture' 'c:\apps\capture.bat' 'enter' '\x00MCFPWE\x00'
 } >"$root/c/_dat/applst.dat"

@@ -10,7 +10,6 @@ source "$(dirname "$0")/lib.bash"
 unset QEL_CLOCK DISPLAY WAYLAND_DISPLAY QEL_SERVICE_LOG
 export QEL_DISPLAY=headless
 
-field() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }
 # A fresh palmtop root with one application, an icon directory with one icon,
 # and a command interpreter.
 new_root() {
@@ -18,7 +17,7 @@ new_root() {
   rm -rf "$root"
   mkdir -p "$root/a/system/icons" "$root/c/_dat" "$root/c/apps" "$root/d/dos" "$root/d/_sys"
   {
-    field QEL240 10; printf '\x01\x00'; head -c 480 /dev/zero
+    list_header 1
     field '&Edit' 20; field 'c:\apps\edit.bat' 40; field '' 40; field '' 100
     head -c 209 /dev/zero
   } >"$root/c/_dat/applst.dat"
@@ -27,20 +26,6 @@ new_root() {
   chmod +x "$root/d/dos/command.com"
   export QEL_ROOT="$root"
 }
-# Runs qel under the loader with the keys given; checks the loader's status
-# and, when given, a message: on its standard error, or from qel on the
-# loader's terminal, which its standard output copies.
-run() {
-  local name=$1 want_status=$2 want_err=$3 status=0
-  shift 3
-  printf '%s\n' "$@" | timeout 120 "$QEL_BIN/qelrun" >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" ||
-    status=$?
-  expect_eq "$status" "$want_status" "$name: loader status ($(head -c 300 "$QEL_SCRATCH/err"))"
-  if [[ -n "$want_err" ]]; then
-    cat "$QEL_SCRATCH/err" "$QEL_SCRATCH/out" | grep -qF "$want_err" ||
-      fail "$name: no \"$want_err\" on standard error or output"
-  fi
-}
 # F3 edits the application, F10 accepts, y answers Yes to "Change Icon?",
 # Esc leaves the icon browser and Esc quits.
 browse_icons=(F3 F10 y Esc Esc)
@@ -48,41 +33,41 @@ browse_icons=(F3 F10 y Esc Esc)
 # 1. No drive A: the icon browser finds no icon directory.
 new_root no_a
 rm -rf "$root/a"
-run "no drive A:" 0 "" "${browse_icons[@]}"
+run_ends "no drive A:" 0 "" "${browse_icons[@]}"
 
 # 2. No drive C: no list, no settings file, nothing written.
 new_root no_c
 rm -rf "$root/c"
-run "no drive C:" 0 "" Esc
+run_ends "no drive C:" 0 "" Esc
 [[ ! -e "$root/c" ]] || fail "no drive C:: the drive was made"
 
 # 3. palmtop.ini that cannot be read: the machine's defaults, and the thing
 # standing at the name is left as it is.
 new_root ini_folder
 mkdir "$root/palmtop.ini"
-run "palmtop.ini a folder" 0 "" Esc
+run_ends "palmtop.ini a folder" 0 "" Esc
 [[ -d "$root/palmtop.ini" ]] || fail "palmtop.ini a folder: replaced"
 new_root ini_fifo
 mkfifo "$root/palmtop.ini"
-run "palmtop.ini a FIFO" 0 "" Esc
+run_ends "palmtop.ini a FIFO" 0 "" Esc
 [[ -p "$root/palmtop.ini" ]] || fail "palmtop.ini a FIFO: replaced"
 
 # 4. A command interpreter that is not executable: the launch's fatal stop.
 new_root no_exec
 chmod -x "$root/d/dos/command.com"
-run "interpreter not executable" 1 "Could not load COMMAND.COM, QEL quits." Enter
+run_ends "interpreter not executable" 1 "Could not load COMMAND.COM, QEL quits." Enter
 
 # 5. Link loops in the icon directory, beside an ordinary icon.
 new_root loops
 ln -s loop.icn "$root/a/system/icons/loop.icn"
 ln -s . "$root/a/system/icons/self"
 ln -s ../icons "$root/a/system/icons/up.icn"
-run "link loops" 0 "" "${browse_icons[@]}"
+run_ends "link loops" 0 "" "${browse_icons[@]}"
 
 # 6. 10,000 files in the icon directory.
 new_root many
 (cd "$root/a/system/icons" && seq -f 'i%05g.icn' 1 10000 | xargs touch)
-run "10,000 icon files" 0 "" "${browse_icons[@]}"
+run_ends "10,000 icon files" 0 "" "${browse_icons[@]}"
 
 # 7. A 1 GB file named like an icon, and a 1 GB TopCard picture shown at the
 # start (sparse files: they take no room).
@@ -90,7 +75,7 @@ new_root huge
 truncate -s 1G "$root/a/system/icons/huge.icn" "$root/d/_sys/topcard.pcx"
 printf 'OWNER: Big\r\nTITLE: \r\nCOMPANY: \r\nICONS: a:\\system\\icons\\\r\nTOPCARD: d:\\_sys\\topcard.pcx\r\n0\r\n0\r\n0\r\n0\r\n1\r\n1\r\n3\r\n1\r\n' \
   >"$root/c/_dat/applst.env"
-run "1 GB files" 0 "" x F8 x "${browse_icons[@]}"
+run_ends "1 GB files" 0 "" x F8 x "${browse_icons[@]}"
 
 if ((failures)); then
   echo "odd environment: $failures checks failed"

@@ -4,7 +4,8 @@
 # and one with every option value and odd bytes), reads 2.2 lists as QELCNV
 # converts them and refuses bad JSON without writing; qelicon turns pictures
 # into icons and back, and refuses what is no icon picture. Every refusal is
-# one line and a non-zero exit code, and leaves no file behind.
+# one line and a non-zero exit code, and leaves no file behind. Both keep the
+# mode of a file they write over and leave a read-only one alone.
 source "$(dirname "$0")/lib.bash"
 : "${QEL_BIN:?}" "${QEL_SCRATCH:?}"
 unset QEL_ROOT QEL_CLOCK DISPLAY WAYLAND_DISPLAY
@@ -17,7 +18,7 @@ cd "$work"
 
 # Runs a tool; its exit status, standard output and standard error land in
 # $status, $QEL_SCRATCH/out and $QEL_SCRATCH/err.
-run() {
+run_tool() {
   status=0
   "$@" >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" || status=$?
 }
@@ -25,15 +26,15 @@ run() {
 expect_refusal() {
   local want_status=$1 want_line=$2
   shift 2
-  run "$@"
+  run_tool "$@"
   expect_eq "$status" "$want_status" "exit status of $*"
   expect_eq "$(cat "$QEL_SCRATCH/err")" "$want_line" "message of $*"
 }
 round_trip() {
-  run "$QEL_BIN/qellist" export "$1"
+  run_tool "$QEL_BIN/qellist" export "$1"
   expect_eq "$status" 0 "export of $2 ($(cat "$QEL_SCRATCH/err"))"
   cp "$QEL_SCRATCH/out" "$work/trip.json"
-  run "$QEL_BIN/qellist" import "$work/trip.json" "$work/trip.dat"
+  run_tool "$QEL_BIN/qellist" import "$work/trip.json" "$work/trip.dat"
   expect_eq "$status" 0 "import of $2 ($(cat "$QEL_SCRATCH/err"))"
   cmp -s "$1" "$work/trip.dat" || fail "$2 did not come back byte for byte"
 }
@@ -49,14 +50,13 @@ printf '%s\n' Space F7 Right Enter Esc |
 cmp -s "$root/c/_dat/applst.dat" "$work/before.dat" && fail "QEL did not rewrite the list"
 round_trip "$root/c/_dat/applst.dat" "the list QEL wrote"
 
-field() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }
 record() {  # name path tail help options(9 printf-escaped bytes) icon-byte
   field "$1" 20; field "$2" 40; field "$3" 40; field "$4" 100
   printf "$5"
   printf "\\x$6%.0s" {1..200}
 }
 {
-  field QEL240 10; printf '\x04\x00'; head -c 480 /dev/zero
+  list_header 4
   record '&All on' 'c:\a.exe' '-x' 'Help' '\x01LBDNWD\x01\x01' 00
   record 'All off' 'c:\b.exe' '' '' '\x00MCFPRE\x00\x00' 00
   record 'Odd' 'c:\c.exe' '' '' '\x02\x00\x41\x42\x43\x44\x45\x02\x02' a5
@@ -69,19 +69,19 @@ grep -q '"name": "Café"' "$work/trip.json" || fail "palmtop characters are not 
 grep -q '"mono": 65' "$work/trip.json" || fail "an odd option byte is not kept as its number"
 
 # 2. Showing a list; DOS paths under the root given by --root or QEL_ROOT.
-run "$QEL_BIN/qellist" --root "$root" show 'c:\_dat\applst.dat'
+run_tool "$QEL_BIN/qellist" --root "$root" show 'c:\_dat\applst.dat'
 expect_eq "$status" 0 "show by a DOS path"
 expect_eq "$(head -1 "$QEL_SCRATCH/out" | tr -s ' ')" "# Name Path Arguments Zoom Options Icon" \
   "table heading"
 grep -q '^[12] *&Args *c:\\apps\\args.bat *one two three *80x25 *help pause ask-arguments *default$' \
   "$QEL_SCRATCH/out" || fail "table row of &Args: $(sed -n 3p "$QEL_SCRATCH/out")"
-run "$QEL_BIN/qellist" show "$work/odd.dat"
+run_tool "$QEL_BIN/qellist" show "$work/odd.dat"
 grep -q '^3 *Odd *c:\\c.exe *0x00 *help=0x02 mono=0x41' "$QEL_SCRATCH/out" ||
   fail "odd option bytes in the table: $(cat "$QEL_SCRATCH/out")"
-QEL_ROOT="$root" run "$QEL_BIN/qellist" export 'C:\_DAT\APPLST.DAT'
+QEL_ROOT="$root" run_tool "$QEL_BIN/qellist" export 'C:\_DAT\APPLST.DAT'
 expect_eq "$status" 0 "export by QEL_ROOT"
 sed 's/"&Hello"/"\&Howdy"/' "$QEL_SCRATCH/out" >"$work/edited.json"
-run "$QEL_BIN/qellist" --root "$root" import - 'c:\_dat\applst.dat' <"$work/edited.json"
+run_tool "$QEL_BIN/qellist" --root "$root" import - 'c:\_dat\applst.dat' <"$work/edited.json"
 expect_eq "$status" 0 "import from standard input to a DOS path ($(cat "$QEL_SCRATCH/err"))"
 "$QEL_BIN/qellist" show "$root/c/_dat/applst.dat" | grep -q '^[12] *&Howdy ' ||
   fail "the edited name is not in the list"
@@ -95,7 +95,7 @@ expect_eq "$(ls "$root/c/_dat" | tr '\n' ' ')" "applst.dat applst.env " "no temp
   field 'Te&rm' 20; field 'd:\term.com' 40; field '' 40; printf 'SBFNRD\x00\x00'
   head -c 200 /dev/zero
 } >"$root/c/_dat/old.dat"
-run "$QEL_BIN/qellist" --root "$root" export 'c:\_dat\old.dat'
+run_tool "$QEL_BIN/qellist" --root "$root" export 'c:\_dat\old.dat'
 expect_eq "$(cat "$QEL_SCRATCH/err")" \
   'c:\_dat\old.dat: a 2.2 list, read as QELCNV converts it; an import writes today'"'"'s format' \
   "note on a 2.2 list"
@@ -113,7 +113,7 @@ expect_refusal 1 'bad.json:3: applications[0].options.zoom: "big" is not "40x16"
 cmp -s "$work/odd.dat" "$work/target.dat" || fail "a refused import changed the list"
 printf '{"applications": [{"name": "12345678901234567890", "path": "p"}, {"path": 1}]}' \
   >"$work/two.json"
-run "$QEL_BIN/qellist" import two.json new.dat
+run_tool "$QEL_BIN/qellist" import two.json new.dat
 expect_eq "$status" 1 "two errors: exit status"
 expect_eq "$(cat "$QEL_SCRATCH/err")" 'two.json:1: applications[0].name: 20 characters; at most 19 fit
 two.json:1: applications[1].name: missing
@@ -131,18 +131,18 @@ expect_refusal 2 'qellist: A subcommand is required (see qellist --help)' "$QEL_
 # 5. Icons: a PBM picture to an icon file beside a program, back to PNG and
 # to an icon again, and shown as text art.
 printf 'P1\n3 2\n1 1 1\n1 0 1\n' >"$work/tiny.pbm"
-run "$QEL_BIN/qelicon" --root "$root" to-icn tiny.pbm 'c:\apps\hello.icn'
+run_tool "$QEL_BIN/qelicon" --root "$root" to-icn tiny.pbm 'c:\apps\hello.icn'
 expect_eq "$status" 0 "to-icn ($(cat "$QEL_SCRATCH/err"))"
 icon="$root/c/apps/hello.icn"
 expect_eq "$(stat -c %s "$icon")" 200 "icon file size"
 expect_eq "$(od -An -tx1 -N8 "$icon" | tr -s ' ' | sed 's/^ //')" "01 00 01 00 2c 00 20 00" \
   "icon header"
-run "$QEL_BIN/qelicon" --root "$root" show 'c:\apps\hello.icn'
+run_tool "$QEL_BIN/qelicon" --root "$root" show 'c:\apps\hello.icn'
 expect_eq "$(sed -n '16,17p' "$QEL_SCRATCH/out")" \
   "....................###.....................
 ....................#.#....................." "the picture centred in the art"
 expect_eq "$(wc -l <"$QEL_SCRATCH/out")" 32 "32 rows of art"
-run "$QEL_BIN/qelicon" --root "$root" to-png 'c:\apps\hello.icn' big.png --scale 4
+run_tool "$QEL_BIN/qelicon" --root "$root" to-png 'c:\apps\hello.icn' big.png --scale 4
 expect_eq "$status" 0 "to-png"
 expect_eq "$(od -An -tu1 -j16 -N8 big.png | tr -s ' ' | sed 's/^ //')" "0 0 0 176 0 0 0 128" \
   "PNG of 176 x 128"
@@ -152,15 +152,15 @@ cmp -s "$icon" again.icn || fail "icon to PNG and back is not the same icon"
 # A picture as an image editor saves it: a palette PNG with a black square.
 convert -size 44x32 xc:white -fill black -draw 'rectangle 2,3 5,6' -fill '#808080' \
   -draw 'point 40,30' -type palette PNG8:"$work/drawn.png"
-run "$QEL_BIN/qelicon" to-icn drawn.png drawn.icn --threshold 129
-run "$QEL_BIN/qelicon" show drawn.icn
+run_tool "$QEL_BIN/qelicon" to-icn drawn.png drawn.icn --threshold 129
+run_tool "$QEL_BIN/qelicon" show drawn.icn
 expect_eq "$(grep -c '^\.\.####\.\{38\}$' "$QEL_SCRATCH/out")" 4 "the square of a palette PNG"
 expect_eq "$(sed -n 31p "$QEL_SCRATCH/out" | cut -c41)" "#" "grey 128 is black below 129"
 mkdir "$work/icons"
-run "$QEL_BIN/qelicon" to-icn tiny.pbm small.png icons
+run_tool "$QEL_BIN/qelicon" to-icn tiny.pbm small.png icons
 expect_eq "$status" 0 "several pictures into a folder"
 expect_eq "$(ls icons | tr '\n' ' ')" "small.icn tiny.icn " "icons named after their pictures"
-run "$QEL_BIN/qelicon" show icons/tiny.icn icons/small.icn
+run_tool "$QEL_BIN/qelicon" show icons/tiny.icn icons/small.icn
 expect_eq "$(grep -c ':$' "$QEL_SCRATCH/out")" 2 "each icon headed by its name"
 
 # 6. Refusals of qelicon: each one line, nothing written.
@@ -175,11 +175,12 @@ expect_refusal 1 'tiny.pbm: a picture 3 pixels wide does not fit at 42 in the ic
 expect_refusal 1 'short.icn: 150 bytes; an icon file holds 200' "$QEL_BIN/qelicon" show short.icn
 expect_refusal 1 'odd.dat: not an icon file (its header says 12340 x 0 pixels, not 44 x 32)' \
   "$QEL_BIN/qelicon" to-png odd.dat out.png
-expect_refusal 1 'tiny.pbm: 19 bytes; an icon file holds 200' "$QEL_BIN/qelicon" to-png tiny.pbm out.png
+expect_refusal 1 'tiny.pbm: a PBM picture, not an icon file (to-icn makes an icon of it)' \
+  "$QEL_BIN/qelicon" to-png tiny.pbm out.png
 expect_refusal 1 'out.icn: not a folder; with several files the last one names the folder' \
   "$QEL_BIN/qelicon" to-icn tiny.pbm small.png out.icn
 [[ ! -e "$work/out.icn" && ! -e "$work/out.png" ]] || fail "a refusal wrote a file"
-run "$QEL_BIN/qelicon" to-icn tiny.pbm wide.pbm pic.gif icons
+run_tool "$QEL_BIN/qelicon" to-icn tiny.pbm wide.pbm pic.gif icons
 expect_eq "$status" 1 "one good and two bad pictures"
 expect_eq "$(cat "$QEL_SCRATCH/err")" 'wide.pbm: the picture is 45 x 1 pixels; an icon holds at most 44 x 32
 pic.gif: not a PNG or PBM picture' "each bad picture once"
@@ -190,13 +191,60 @@ expect_refusal 2 'qelicon: --at takes X,Y such as 0,0, not 3' \
   "$QEL_BIN/qelicon" to-icn tiny.pbm out.icn --at 3
 expect_eq "$(ls "$work" | grep -c '^\.')" 0 "no temporary file left"
 
-# 7. Help for each tool and each command.
+# 7. Writing keeps the mode of the file written over (a private list stays
+# private, a program's icon executable) and leaves a read-only file as it
+# is, as QEL's own saves do; qelicon checks every target before it writes
+# any, and refuses two inputs that would make one DOS file (DOS names are
+# one case).
+list="$root/c/_dat/applst.dat"
+chmod 600 "$list"
+run_tool "$QEL_BIN/qellist" --root "$root" import edited.json 'c:\_dat\applst.dat'
+expect_eq "$status" 0 "import over a private list ($(cat "$QEL_SCRATCH/err"))"
+expect_eq "$(stat -c %a "$list")" 600 "the private list's mode"
+chmod 755 "$icon"
+run_tool "$QEL_BIN/qelicon" --root "$root" to-icn small.png 'c:\apps\HELLO.ICN'
+expect_eq "$(stat -c %a "$icon") $(ls "$root/c/apps" | grep -ci '^hello.icn$')" "755 1" \
+  "the executable icon's mode, under its one name"
+chmod 444 "$list"
+cp "$list" "$work/list-before.dat"
+expect_refusal 1 'c:\_dat\applst.dat: is read-only; it stays as it is, as QEL leaves such a file' \
+  "$QEL_BIN/qellist" --root "$root" import trip.json 'c:\_dat\applst.dat'
+cmp -s "$list" "$work/list-before.dat" || fail "a read-only list was replaced"
+expect_eq "$(stat -c %a "$list")" 444 "the read-only list's mode"
+chmod 644 "$list"
+cp tiny.pbm top.pbm
+cp small.png TOP.png
+chmod 444 again.icn
+expect_refusal 1 'again.icn: is read-only; it stays as it is, as QEL leaves such a file' \
+  "$QEL_BIN/qelicon" to-icn tiny.pbm again.icn
+mkdir -p "$root/c/icons"
+cp small.png b.png
+mkdir "$root/c/icons/b.icn"
+run_tool "$QEL_BIN/qelicon" --root "$root" to-icn top.pbm b.png 'c:\icons'
+expect_eq "$(cat "$QEL_SCRATCH/err")" 'c:\icons\b.icn: is a folder' "a folder at the second name"
+expect_eq "$status $(ls "$root/c/icons" | tr '\n' ' ')" "1 b.icn " \
+  "nothing written when the second name is taken by a folder"
+rmdir "$root/c/icons/b.icn"
+expect_refusal 1 'TOP.png: would be written to c:\icons\TOP.icn, which DOS takes for c:\icons\top.icn, where top.pbm goes (DOS names are one case)' \
+  "$QEL_BIN/qelicon" --root "$root" to-icn top.pbm TOP.png 'c:\icons'
+expect_eq "$(ls -A "$root/c/icons")" "" "nothing written for names that differ only in case"
+# On the PC's own file system the two names are two files.
+mkdir "$work/pc-icons"
+run_tool "$QEL_BIN/qelicon" to-icn top.pbm TOP.png pc-icons
+expect_eq "$status $(LC_ALL=C ls pc-icons | tr '\n' ' ')" "0 TOP.icn top.icn " "two cases on the PC"
+# An icon's command given a picture says which picture it is.
+expect_refusal 1 'small.png: a PNG picture, not an icon file (to-icn makes an icon of it)' \
+  "$QEL_BIN/qelicon" to-png small.png out.png
+expect_refusal 1 'top.pbm: a PBM picture, not an icon file (to-icn makes an icon of it)' \
+  "$QEL_BIN/qelicon" show top.pbm
+
+# 8. Help for each tool and each command.
 for tool in qelicon qellist; do
-  run "$QEL_BIN/$tool" --help
+  run_tool "$QEL_BIN/$tool" --help
   expect_eq "$status" 0 "$tool --help"
   grep -q "Usage: $tool" "$QEL_SCRATCH/out" || fail "$tool --help says: $(cat "$QEL_SCRATCH/out")"
 done
-run "$QEL_BIN/qelicon" to-icn --help
+run_tool "$QEL_BIN/qelicon" to-icn --help
 grep -q -- '--threshold' "$QEL_SCRATCH/out" || fail "to-icn --help lacks --threshold"
 
 if ((failures)); then

@@ -9,8 +9,6 @@ mkdir -p "$QEL_SCRATCH/root/c/_dat" "$QEL_SCRATCH/root/d"
 export QEL_ROOT="$QEL_SCRATCH/root"
 DAT="$QEL_ROOT/c/_dat"
 
-# A text in a zero-filled field of $2 bytes.
-field() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }
 # A 2.2 file: magic, count, 480 bytes of slots, then one record per
 # "name|path|tail|options" argument; options are 8 printf-escaped bytes.
 legacy_file() {
@@ -28,7 +26,7 @@ legacy_file() {
 size() { stat -c %s "$1"; }
 bytes() { od -An -tx1 -v -j "$2" -N "$3" "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 
-banner=$'\nQEL Vr.2.4 APPLST.DAT file converter.\nUsage: qelcnv <dat-file>\nIf no dat-file is given, c:\\_dat\\applst.dat will be converted.\n\n'
+banner=$'\nQEL Vr.2.4 APPLST.DAT file converter.\nUsage: qelcnv [dat-file]\nIf no dat-file is given, c:\\_dat\\applst.dat will be converted.\n\n'
 
 legacy_file '&Memo|c:\apps\memo.exe|/n|MCDPWE\x01\x01' \
             'Lotus &123|c:\123\123.exe||SBFNRD\x00\x01' \

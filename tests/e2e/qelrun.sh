@@ -88,6 +88,29 @@ for plan in "99" "0 99" "quit0 99"; do
   expect_eq "$status" 1 "fatal stop exit code ($plan)"
 done
 
+# 5b. A key script with a bad line: as a regular file it is checked whole
+# first, so the run stops naming the line before qel ever starts; through a
+# pipe, fed as it comes, the lines before the bad one are given first.
+printf 'type:a\nEnter\n# a comment\n\ntype:b\nEnter\nEntr\nEsc\n' >"$QEL_SCRATCH/bad.keys"
+start "0 0 quit"
+status=0
+timeout 30 "$QEL_SCRATCH/bin/qelrun" --root "$QEL_SCRATCH/root" --headless \
+  <"$QEL_SCRATCH/bad.keys" >/dev/null 2>"$QEL_SCRATCH/err" || status=$?
+expect_eq "$status" 1 "a key file with a bad line: exit code"
+expect_eq "$(cat "$QEL_SCRATCH/err")" \
+  'qelrun: key script line 7: not a key: "Entr" (nothing was done)' "a key file's bad line"
+[[ ! -e "$QEL_SCRATCH/count" ]] || fail "qel ran $(cat "$QEL_SCRATCH/count") times before the bad line"
+start "0 0 quit"
+status=0
+timeout 30 "$QEL_SCRATCH/bin/qelrun" --root "$QEL_SCRATCH/root" --headless \
+  < <(cat "$QEL_SCRATCH/bad.keys") >/dev/null 2>"$QEL_SCRATCH/err" || status=$?
+expect_eq "$status" 1 "a piped script with a bad line: exit code"
+grep -q 'key script line 7: not a key: "Entr"$' "$QEL_SCRATCH/err" ||
+  fail "a piped script's bad line: $(cat "$QEL_SCRATCH/err")"
+# The second run may be hung up before it logs its line: the first one's
+# shows that the lines before the bad one were given.
+expect_eq "$(head -1 "$QEL_SCRATCH/runs" | cut -d'|' -f6)" a "a piped script's lines before the bad one"
+
 # 6. An unusable root stops at once with 99; a missing qel stops with a message.
 status=0
 timeout 30 "$QEL_SCRATCH/bin/qelrun" --root "$QEL_SCRATCH/nowhere" 2>"$QEL_SCRATCH/err" || status=$?

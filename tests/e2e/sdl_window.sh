@@ -20,6 +20,10 @@ done
 
 root="$QEL_SCRATCH/root"
 cp -a "$QEL_BIN/../demo/palmtop" "$root"
+# A home whose desktop keeps pictures in a folder of another name.
+mkdir -p "$QEL_SCRATCH/home/.config" "$QEL_SCRATCH/home/Bilder"
+printf 'XDG_PICTURES_DIR="$HOME/Bilder"\n' >"$QEL_SCRATCH/home/.config/user-dirs.dirs"
+unset QEL_SCREENSHOT_DIR XDG_PICTURES_DIR XDG_CONFIG_HOME
 settings_line() { tr -d '\r' <"$root/c/_dat/applst.env" | sed -n "${1}p"; }
 
 # 1. qel does not link SDL, and a headless run does not load the window module.
@@ -46,8 +50,10 @@ rm -f "$root/c/_dat/applst.env"
 
 # The virtual display; it picks a free display number and writes it when ready.
 xvfb_pid="" run_pid=""
+# On any way out: qelrun with whatever it still runs (qel and an application
+# sit in sessions of their own on its terminal), then the display.
 cleanup() {
-  if [[ -n "$run_pid" ]]; then kill "$run_pid" 2>/dev/null || true; fi
+  end_tree "$run_pid"
   if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
@@ -65,11 +71,12 @@ scale=2
 width=$((640 * scale))
 # Starts qelrun in a window on the demo palmtop and waits for the window.
 start_qel() {
+  end_tree "$run_pid"  # a run that did not end when it should have
   rm -f "$QEL_SCRATCH/status"
   (
     cd "$QEL_SCRATCH"
     status=0
-    QEL_ROOT="$root" QEL_DISPLAY=sdl QEL_CLOCK="2026-12-12 09:30" \
+    HOME="$QEL_SCRATCH/home" QEL_ROOT="$root" QEL_DISPLAY=sdl QEL_CLOCK="2026-12-12 09:30" \
       QEL_SERVICE_LOG="$QEL_SCRATCH/services.log" timeout 120 "$QEL_BIN/qelrun" --scale "$scale" \
       </dev/null >"$QEL_SCRATCH/out.txt" 2>"$QEL_SCRATCH/run-err.txt" || status=$?
     echo "$status" >"$QEL_SCRATCH/status"
@@ -230,19 +237,31 @@ wait_pixels "${main_screen[@]}" "${first_frame[@]}" || fail "a click on No did n
 click_at 200 60
 wait_pixels "${third_frame[@]}" || fail "the frame did not come back to the third cell"
 
-# 5. Ctrl+F12 saves a screenshot in the current folder and says where.
+# 5. Ctrl+F12 saves a screenshot where pictures go on the desktop (the
+# pictures folder that user-dirs.dirs names, set up before the start), not
+# in the current folder, and says where on standard output and, for a few
+# seconds, on the title bar.
+shots="$QEL_SCRATCH/home/Bilder"
 xdotool key ctrl+F12
 for _ in $(seq 150); do
-  compgen -G "$QEL_SCRATCH/qel-*.png" >/dev/null && break
+  compgen -G "$shots/qel-*.png" >/dev/null && break
   sleep 0.1
 done
-shot=$(compgen -G "$QEL_SCRATCH/qel-*.png" | head -1) || true
+shot=$(compgen -G "$shots/qel-*.png" | head -1) || true
 if [[ -z "$shot" ]]; then
-  fail "no screenshot file"
+  fail "no screenshot file in $shots ($(cat "$QEL_SCRATCH/run-err.txt"))"
 else
   expect_eq "$(head -c 8 "$shot" | od -An -tx1 | tr -d ' \n')" 89504e470d0a1a0a "screenshot is a PNG"
-  grep -q "screenshot saved to $shot" "$QEL_SCRATCH/run-err.txt" || fail "no word about the screenshot"
+  grep -q "screenshot saved to $shot" "$QEL_SCRATCH/out.txt" || fail "no word about the screenshot"
+  title=""
+  for _ in $(seq 50); do
+    title=$(xdotool getwindowname "$window")
+    [[ "$title" == "QEL · screenshot saved to $shot" ]] && break
+    sleep 0.1
+  done
+  expect_eq "$title" "QEL · screenshot saved to $shot" "the title after a screenshot"
 fi
+compgen -G "$QEL_SCRATCH/qel-*.png" >/dev/null && fail "a screenshot in the current folder"
 
 # 6. Esc quits: qelrun ends with 0 and the settings are ready for a fresh start.
 xdotool key Escape
@@ -294,12 +313,9 @@ for _ in $(seq 300); do
   grep -q 'Press Enter to return to QEL' "$QEL_SCRATCH/out.txt" 2>/dev/null && break
   sleep 0.1
 done
-sleep 0.3
-shoot
 # "This is big.bat on the demo palmtop." on the second row: 36 cells of 16 x 12
 # reach x = 576; in 8 x 8 cells it would end at 288.
-ink=$(box_mean 500 12 60 12)
-awk -v m="$ink" 'BEGIN { exit !(m < 1) }' || fail "no text at 40 x 16 on the second row (mean $ink)"
+wait_box 500 12 60 12 ink || fail "no text at 40 x 16 on the second row (mean $(box_mean 500 12 60 12))"
 expect_eq "$(box_mean 0 0 640 12)" 1 "the first row of the text screen is blank"
 xdotool key Return
 for _ in $(seq 300); do
@@ -319,6 +335,53 @@ wait_title 'c:\apps\big.bat' || fail "the second launch did not show in the wind
 expect_eq "$(wait_qel)" 0 "qelrun status after closing the window during an application"
 expect_eq "$(settings_line 13)" 1 "freshStart after closing during an application"
 grep -q '^zoom=03$' "$root/palmtop.ini" || fail "the zoom was not given back"
+
+# 9. Launches from keys pressed in the window that alternate two zooms, with
+# two busy processes beside them: every program starts at its own zoom's
+# size, never at the one before, nor at a size the program before set.
+root="$QEL_SCRATCH/sizes-root"
+mkdir -p "$root/c/_dat" "$root/c/apps" "$root/d/dos"
+printf '#!/bin/sh\nexec "$QEL_BIN/qelcmd" "$@"\n' >"$root/d/dos/command.com"
+printf '#!/bin/sh\necho "$1 $(stty size)" >>"%s"\nstty rows 100 cols 200\n' \
+  "$QEL_SCRATCH/sizes" >"$root/c/apps/sizer.bat"
+chmod +x "$root/d/dos/command.com" "$root/c/apps/sizer.bat"
+sizer() {  # name, zoom, argument
+  printf '{"name": "%s", "path": "c:\\\\apps\\\\sizer.bat", "arguments": "%s", "help_text": "",
+    "options": {"help": "off", "zoom": "%s", "mono": "off", "dither": "off", "invert": "off",
+    "pause": "off", "ask_arguments": "off", "serial_port": "off"}}' "$1" "$3" "$2"
+}
+printf '{"applications": [%s, %s]}' "$(sizer 'F&orty' 40x16 forty)" "$(sizer 'Eig&hty' 80x25 eighty)" \
+  >"$QEL_SCRATCH/sizes.json"
+"$QEL_BIN/qellist" import "$QEL_SCRATCH/sizes.json" "$root/c/_dat/applst.dat" ||
+  fail "cannot write the sizers' list"
+busy=()
+for _ in 1 2; do
+  yes >/dev/null &
+  busy+=($!)
+done
+cleanup_busy() { kill "${busy[@]}" 2>/dev/null || true; cleanup; }
+trap cleanup_busy EXIT
+rm -f "$QEL_SCRATCH/sizes"
+start_qel
+keys=(h h)
+for _ in $(seq 6); do keys+=(o h); done
+launches=0
+for key in "${keys[@]}"; do
+  wait_pixels "${main_screen[@]}" || { fail "QEL's grid did not come back after $launches launches"; break; }
+  xdotool key "$key"
+  launches=$((launches + 1))
+  for _ in $(seq 300); do
+    (($(cat "$QEL_SCRATCH/sizes" 2>/dev/null | wc -l) >= launches)) && break
+    sleep 0.1
+  done
+done
+wait_pixels "${main_screen[@]}" || fail "QEL's grid did not come back after the last launch"
+xdotool key Escape
+expect_eq "$(wait_qel)" 0 "qelrun status after the sizers"
+kill "${busy[@]}" 2>/dev/null || true
+want="eighty 25 80,eighty 25 80,"
+for _ in $(seq 6); do want+="forty 16 40,eighty 25 80,"; done
+expect_eq "$(tr '\n' , <"$QEL_SCRATCH/sizes")" "$want" "each program's terminal size at its start"
 
 ((failures == 0)) || exit 1
 echo "sdl window: all passed"

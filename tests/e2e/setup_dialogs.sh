@@ -11,13 +11,6 @@ unset QEL_CLOCK DISPLAY WAYLAND_DISPLAY
 export QEL_ROOT="$root" QEL_DISPLAY=headless QEL_SERVICE_LOG="$QEL_SCRATCH/services.log"
 settings_line() { tr -d '\r' <"$root/c/_dat/applst.env" | sed -n "$1p"; }
 ini() { sed -n "s/^$1=//p" "$root/palmtop.ini"; }
-run() {
-  : >"$QEL_SCRATCH/services.log"
-  local status=0
-  printf '%s\n' "$@" | timeout 60 "$QEL_BIN/qelrun" >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" ||
-    status=$?
-  expect_eq "$status" 0 "loader exit code ($(cat "$QEL_SCRATCH/err"))"
-}
 # The service lines between the start-up's and the quit's.
 dialog_services() {
   sed -e '1,/^display_bits/d' -e '/^service61 6160/,$d' "$QEL_SCRATCH/services.log" | tr '\n' ,

@@ -11,22 +11,10 @@ mkdir -p "$root/c/_dat" "$root/d"
 unset QEL_CLOCK DISPLAY WAYLAND_DISPLAY
 export QEL_ROOT="$root" QEL_DISPLAY=headless QEL_SERVICE_LOG="$QEL_SCRATCH/services.log"
 settings_line() { tr -d '\r' <"$root/c/_dat/applst.env" | sed -n "$1p"; }
-run() {
-  : >"$QEL_SCRATCH/services.log"
-  local status=0
-  printf '%s\n' "$@" | timeout 60 "$QEL_BIN/qelrun" >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" ||
-    status=$?
-  expect_eq "$status" 0 "loader exit code ($(cat "$QEL_SCRATCH/err"))"
-}
-
-# A list of two applications, written field by field.
-field() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }
+# A list of two applications.
 {
-  field QEL240 10; printf '\x02\x00'; head -c 480 /dev/zero
-  for name in '&Alpha' '&Beta'; do
-    field "$name" 20; field 'c:\apps\x.bat' 40; field '' 40; field '' 100
-    printf '\x00SCFPRE\x00\x00'; head -c 200 /dev/zero
-  done
+  list_header 2
+  for name in '&Alpha' '&Beta'; do app "$name" 'c:\apps\x.bat' '' '\x00SCFPRE\x00'; done
 } >"$root/c/_dat/applst.dat"
 printf 'zoom=85\n' >"$root/palmtop.ini"
 

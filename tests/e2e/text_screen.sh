@@ -27,16 +27,12 @@ chmod +x "$root/d/dos/command.com" "$root/c/apps/hello.bat"
 
 # The list: one application a zoom. Options: help, zoom, mono, dither,
 # invert, pause, ask for arguments, serial port; then hasIcon.
-field() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }
-app() {
-  field "$1" 20; field 'c:\apps\hello.bat' 40; field "$2" 40; field '' 100
-  printf "$3"'\x00'; head -c 200 /dev/zero
-}
+hello() { app "$1" 'c:\apps\hello.bat' "$2" "$3"; }
 {
-  field QEL240 10; printf '\x03\x00'; head -c 480 /dev/zero
-  app 'Forty' 'forty' '\x00LCDPRE\x00'
-  app 'Sixty' 'sixty' '\x00MCDNRE\x00'
-  app 'Eighty' 'eighty' '\x00SCFPRE\x00'
+  list_header 3
+  hello 'Forty' 'forty' '\x00LCDPRE\x00'
+  hello 'Sixty' 'sixty' '\x00MCDNRE\x00'
+  hello 'Eighty' 'eighty' '\x00SCFPRE\x00'
 } >"$root/c/_dat/applst.dat"
 
 # The mean brightness (0 black .. 1 white) of a box of a snapshot.

@@ -115,3 +115,41 @@ put("dos_path", "case_link", "c:\\\n\\up\\SECRET.TXT")
 put("dos_path", "drive_link", "e:\\\nsecret.txt")
 put("dos_path", "loop", "c:\\\nloop\\x\\*.*")
 put("dos_path", "mask", "d:\\dos\n*.COM")
+
+# The text screen: byte 0 the pieces (bits 0-5, 0 for one piece) and the first
+# zoom (bits 6-7), byte 1 the zoom changes (bits 0-6) and a drawing at the
+# end (bit 7), then what a program writes: the sequences an outside review
+# tried, and the inputs that found faults.
+ESC = b"\x1b"
+review = {
+    "csi_17_separators": ESC + b"[" + b";" * 17 + b"m",
+    "csi_200_separators": ESC + b"[" + b";" * 200 + b"m",
+    "csi_numbered": ESC + b"[" + b";".join(b"%d" % n for n in range(1, 40)) + b"m",
+    "csi_sub_parameters": ESC + b"[" + b":".join(b"5" for _ in range(30)) + b"m",
+    "csi_long_number": ESC + b"[" + b"9" * 60 + b"A" + ESC + b"[" + b"1" * 25 + b";" + b"2" * 25 + b"H",
+    "csi_many_intermediates": ESC + b"[1" + b" " * 40 + b"q" + ESC + b"[?" + b"?" * 40 + b"h",
+    "escape_many_intermediates": ESC + b"(" * 60 + b"B",
+    "repeat_first": ESC + b"[5b" + b"x" + ESC + b"[99999b",
+    "repeat_zero_width": "\u200b".encode() + ESC + b"[9b",
+    "sgr_lone_colour": ESC + b"[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;38m" + ESC + b"[48m",
+    "long_osc": ESC + b"]0;" + b"t" * 3000 + b"\x07",
+    "long_dcs": ESC + b"P" + b"d" * 3000 + ESC + b"\\",
+    "dcs_query": ESC + b"P$qm" + ESC + b"\\" + ESC + b"P$q r" + ESC + b"\\",
+    "string_terminator_split": ESC + b"Pq\x01x" + ESC + b"\\",
+    "c1_as_characters": "\u0084\u0085\u009b[1m\u009d0;x\u0007".encode(),
+    "character_cut_short": b"\xc3\na\xe2\x82" + ESC + b"[m\xf0\x9f\x98",
+    "margins_then_zoom": ESC + b"[21;25r" + ESC + b"[1;70s" + ESC + b"[25H" + b"line\n" * 30,
+    "text_below_cursor": ESC + b"[24HLine 24\r\nLine 25" + ESC + b"[H" + b"top",
+    "queries": (ESC + b"[6n" + ESC + b"[c" + ESC + b"[>c" + ESC + b"[?1$p") * 50,
+    "alternate_screen": ESC + b"[?1049h" + ESC + b"[7m" + ESC + b"[2J" + b"x" * 100 + ESC + b"[?1049l",
+}
+for name, output in review.items():
+    # Whole at 80 x 25; and in pieces of 7 at 64 x 18, the zoom changing
+    # every 3 pieces, drawn at the end (the ST split falls between pieces).
+    put("text_screen", name, b"\x00\x00" + output)
+    put("text_screen", name + "_in_pieces", bytes([0x47, 0x83]) + output)
+# Found by the first runs, against a libvterm built with the sanitizers: a
+# character cut short (a stack write), a C1 control as a character (the
+# cursor off the screen).
+put("text_screen", "found_cut_short", b"\xca\xca\xca\x00;\xc1\xc4\xc4\xc4\xc4\xc4\xc4\xc4m")
+put("text_screen", "found_c1_character", b"P\x00\x00\x00\xc2\x84")

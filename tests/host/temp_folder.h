@@ -36,6 +36,11 @@ class TempFolder {
     std::ifstream in(path_ + "/" + relative, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // Any host file read whole, or "" when it cannot be read.
+  static std::string ReadHostFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   bool Exists(const std::string& relative) const {
     std::error_code ignored;
     return std::filesystem::exists(

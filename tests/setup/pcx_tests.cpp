@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "palmtop/bytes.h"
 #include "setup/pcx.h"
+#include "tests/host/temp_folder.h"
 #include "tests/support/fake_machine.h"
 
 namespace qel {
@@ -23,18 +28,20 @@ struct HeaderFields {
 };
 
 // A PCX file: the 128-byte header with the given fields, then `data` as it
-// stands (already run-length encoded).
+// stands (already run-length encoded). The offsets are the format's own,
+// written out here rather than taken from the codec, so that a codec reading
+// the wrong field cannot agree with its own test.
 std::vector<uint8_t> PcxFile(const HeaderFields& f, std::vector<uint8_t> data) {
-  std::vector<uint8_t> file(pcx::kHeaderSize, 0);
-  file[0] = 0x0A;
-  file[1] = 5;
-  file[2] = 1;
-  file[pcx::kBitsPerPixelOffset] = static_cast<uint8_t>(f.bits_per_pixel);
-  PutU16(file, pcx::kXminOffset, static_cast<uint16_t>(f.xmin));
-  PutU16(file, pcx::kXmaxOffset, static_cast<uint16_t>(f.xmax));
-  PutU16(file, pcx::kYmaxOffset, static_cast<uint16_t>(f.ymax));
-  file[pcx::kPlanesOffset] = static_cast<uint8_t>(f.planes);
-  PutU16(file, pcx::kBytesPerLineOffset, static_cast<uint16_t>(f.bytes_per_line));
+  std::vector<uint8_t> file(128, 0);
+  file[0] = 0x0A;  // ZSoft
+  file[1] = 5;     // version
+  file[2] = 1;     // run-length encoded
+  file[3] = static_cast<uint8_t>(f.bits_per_pixel);
+  PutU16(file, 4, static_cast<uint16_t>(f.xmin));
+  PutU16(file, 8, static_cast<uint16_t>(f.xmax));
+  PutU16(file, 10, static_cast<uint16_t>(f.ymax));
+  file[65] = static_cast<uint8_t>(f.planes);
+  PutU16(file, 66, static_cast<uint16_t>(f.bytes_per_line));
   file.insert(file.end(), data.begin(), data.end());
   return file;
 }
@@ -260,12 +267,13 @@ TEST(PcxEncodeTest, WritesHeaderFieldsAndRowRuns) {
   ASSERT_EQ(file.size(), 128u + 5);
   EXPECT_EQ(file[0], 0x0A);
   EXPECT_EQ(file[2], 1) << "run-length encoding";
-  EXPECT_EQ(file[pcx::kBitsPerPixelOffset], 1);
-  EXPECT_EQ(file[pcx::kPlanesOffset], 1);
-  EXPECT_EQ(GetU16(file, pcx::kXminOffset), 0);
-  EXPECT_EQ(GetU16(file, pcx::kXmaxOffset), 8);
-  EXPECT_EQ(GetU16(file, pcx::kYmaxOffset), 1);
-  EXPECT_EQ(GetU16(file, pcx::kBytesPerLineOffset), 2);
+  EXPECT_EQ(file[3], 1) << "bits per pixel";
+  EXPECT_EQ(file[65], 1) << "planes";
+  EXPECT_EQ(GetU16(file, 4), 0) << "Xmin";
+  EXPECT_EQ(GetU16(file, 6), 0) << "Ymin";
+  EXPECT_EQ(GetU16(file, 8), 8) << "Xmax";
+  EXPECT_EQ(GetU16(file, 10), 1) << "Ymax";
+  EXPECT_EQ(GetU16(file, 66), 2) << "BytesPerLine";
   const std::vector<uint8_t> data(file.begin() + 128, file.end());
   EXPECT_EQ(data, (std::vector<uint8_t>{0xC1, 0xC5, 0x80, 0xC2, 0x00}));
 }
@@ -282,6 +290,105 @@ TEST(PcxEncodeTest, WhatTheWriterWritesTheDecoderReadsBack) {
   std::optional<HeapBlock> picture = DecodePcx(m.dos, m.memory, kPath);
   ASSERT_TRUE(picture);
   EXPECT_EQ(Bytes(*picture), image);
+}
+
+// ---- Files another program reads and writes ----
+//
+// ImageMagick makes and reads PCX files of its own; what it writes the
+// decoder must show as drawn, and what the encoder writes it must read back.
+
+// A picture in text, '#' black and '.' white, one string a row: 21 x 5, so
+// that a width taken for a height (or the other way) shows.
+const std::vector<std::string> kArt = {
+    "#...................#", ".#.......###.......#.", "..#.....#####.....#..",
+    "...#.............#...", "####################.",
+};
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The art as the image form, a set bit black.
+std::vector<uint8_t> ImageOfArt(const std::vector<std::string>& art) {
+  const int width = static_cast<int>(art[0].size());
+  const int row_bytes = (width + 7) / 8;
+  std::vector<uint8_t> rows(art.size() * row_bytes, 0);
+  for (size_t y = 0; y < art.size(); ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (art[y][x] == '#') rows[y * row_bytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+  }
+  return Image(width, static_cast<int>(art.size()), rows);
+}
+
+// The image form's pixels as art again.
+std::vector<std::string> ArtOfImage(std::span<const uint8_t> image) {
+  const int width = GetU16(image, 4);
+  const int height = GetU16(image, 6);
+  const int row_bytes = (width + 7) / 8;
+  std::vector<std::string> art;
+  for (int y = 0; y < height; ++y) {
+    std::string row;
+    for (int x = 0; x < width; ++x) {
+      const size_t at = 8 + static_cast<size_t>(y * row_bytes + x / 8);
+      row += at < image.size() && (image[at] & (0x80 >> (x % 8))) ? '#' : '.';
+    }
+    art.push_back(row);
+  }
+  return art;
+}
+
+TEST(PcxFromImageMagick, DecodesAsDrawn) {
+  testing::TempFolder tmp;
+  // XPM: a picture with a palette, which ImageMagick writes as one plane of
+  // one bit a pixel, as the palmtop's pictures are.
+  std::string xpm = "/* XPM */\nstatic char *art[] = {\n\"21 5 2 1\",\n";
+  xpm += "\". c #FFFFFF\",\n\"# c #000000\",\n";
+  for (const std::string& row : kArt) xpm += "\"" + row + "\",\n";
+  xpm += "};\n";
+  tmp.Write("art.xpm", xpm);
+  const std::string command = "convert '" + (tmp / "art.xpm") + "' '" + (tmp / "art.pcx") + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::vector<uint8_t> file = ReadBytes(tmp / "art.pcx");
+  ASSERT_GE(file.size(), 128u);
+  ASSERT_EQ(file[3], 1) << "ImageMagick wrote more than one bit a pixel";
+  ASSERT_EQ(file[65], 1) << "ImageMagick wrote more than one plane";
+
+  testing::FakeMachine m;
+  m.dos.SetFile(kPath, file);
+  std::optional<HeapBlock> picture = DecodePcx(m.dos, m.memory, kPath);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(GetU16(picture->bytes(), 4), 21) << "width";
+  EXPECT_EQ(GetU16(picture->bytes(), 6), 5) << "height";
+  EXPECT_EQ(ArtOfImage(picture->bytes()), kArt);
+}
+
+TEST(PcxFromImageMagick, ReadsWhatTheEncoderWrites) {
+  testing::TempFolder tmp;
+  const std::vector<uint8_t> pcx = EncodePcx(ImageOfArt(kArt));
+  std::ofstream(tmp / "art.pcx", std::ios::binary)
+      .write(reinterpret_cast<const char*>(pcx.data()), static_cast<std::streamsize>(pcx.size()));
+  // Plain PBM: "P1", the width and height, then 1 (black) or 0 a pixel.
+  const std::string command =
+      "convert '" + (tmp / "art.pcx") + "' -compress none 'pbm:" + (tmp / "art.pbm") + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::istringstream pbm(tmp.Read("art.pbm"));
+  std::string magic;
+  int width = 0, height = 0;
+  pbm >> magic >> width >> height;
+  ASSERT_EQ(magic, "P1");
+  ASSERT_EQ(width, 21);
+  ASSERT_EQ(height, 5);
+  std::vector<std::string> art(height);
+  for (std::string& row : art) {
+    for (int x = 0; x < width; ++x) {
+      char bit = 0;
+      pbm >> bit;
+      row += bit == '1' ? '#' : '.';
+    }
+  }
+  EXPECT_EQ(art, kArt);
 }
 
 }  // namespace

@@ -172,6 +172,25 @@ TEST_F(LaunchTest, AMissingInterpreterIsFatalWithTheSerialPortOff) {
   EXPECT_TRUE(fake.dos.HasFile(kSettingsPath));  // written as for any launch
 }
 
+// The application never ran: the next start must not ask for a key "to
+// return to QEL", whether this launch asked for the pause or, launched by a
+// letter, the last recorded launch did.
+TEST_F(LaunchTest, AMissingInterpreterLeavesNoPauseForTheNextStart) {
+  for (const bool by_letter : {false, true}) {
+    fake.dos.Delete(testing::kInterpreter);
+    AddEditor().set_option(record::kPause, 'W');
+    launcher.settings.pause_on_return = 1;
+    SaveSettings(launcher);
+    launcher.letter_launch = by_letter;
+    fake.console.err.clear();
+    EXPECT_EQ(Launch(), kQuitCode) << by_letter;
+    EXPECT_NE(fake.console.err.find("Could not load COMMAND.COM"), std::string::npos);
+    ShellSettings saved;
+    LoadSettings(fake.dos, saved);
+    EXPECT_EQ(saved.pause_on_return, 0) << by_letter;
+  }
+}
+
 TEST_F(LaunchTest, ATooLongCommandTailIsRefusedBeforeAnythingChanges) {
   AppRecord& app = AddEditor(std::string(39, 't'));
   app.set_path("c:\\" + std::string(36, 'p'));  // 39 characters

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "shell/menu_bar.h"
+#include "tests/setup/screen_probe.h"
 #include "tests/support/fake_machine.h"
+#include "tests/support/screen_text.h"
 
 namespace qel {
 namespace {
@@ -55,6 +58,86 @@ TEST(MenuBarTest, TablesHoldTheTextsFlagsAndCodes) {
       const bool separator = want.commands[k] == 0;
       EXPECT_EQ(item.flags, separator ? 0x88 : 0) << item.text;
       EXPECT_EQ(item.command, want.commands[k]) << item.text;
+    }
+  }
+}
+
+// The text as shown: without its "&".
+std::string Shown(std::string_view text) {
+  std::string shown;
+  for (char c : text) {
+    if (c != '&') shown += c;
+  }
+  return shown;
+}
+
+Framebuffer Inverted(const Framebuffer& frame) {
+  Framebuffer inverted = frame;
+  for (uint8_t& byte : inverted.bits) byte = static_cast<uint8_t>(~byte);
+  return inverted;
+}
+
+// Where `text` stands on the screen, black on white or (highlighted) white
+// on black.
+std::optional<testing::ScreenPoint> Where(const Framebuffer& frame, std::string_view text) {
+  if (auto point = testing::FindText(frame, text)) return point;
+  return testing::FindText(Inverted(frame), text);
+}
+
+// What the user sees: the bar's five texts from left to right under the
+// title bar, and each pull-down's entries in the table's order, one under
+// the other in one column, the separators between them as lines.
+TEST(MenuBarTest, ShowsTheTablesTextsInOrder) {
+  // The menu opens where it was left, here as at a start of QEL.
+  MenuBar.current = 0;
+  for (int i = 0; i < MenuBar.entry_count; ++i) {
+    if (MenuBar.items[i].pull_down) MenuBar.items[i].pull_down->current = 0;
+  }
+  testing::SnapshotMachine m;
+  Toolkit toolkit(m.machine);
+  toolkit.StartGraphics();
+  // Each pull-down opened from the bar in turn (Right, Enter) and closed
+  // (Esc); a last Esc leaves the bar.
+  for (int i = 0; i < 5; ++i) {
+    if (i > 0) m.keyboard.keys.push_back(key::kRight);
+    if (!kTables[i].texts.empty())
+      m.keyboard.keys.insert(m.keyboard.keys.end(), {key::kEnter, key::kEsc});
+  }
+  m.keyboard.keys.push_back(key::kEsc);
+  EXPECT_EQ(RunMainMenu(toolkit), -1);
+  ASSERT_EQ(m.keyboard.snapshots.size(), 13u) << "a key read for each key given";
+
+  const Framebuffer& bar = m.keyboard.snapshots[0];
+  int last_x = -1;
+  for (const PullDownTable& table : kTables) {
+    const auto at = Where(bar, Shown(table.bar_text));
+    ASSERT_TRUE(at) << table.bar_text;
+    EXPECT_GT(at->x, last_x) << table.bar_text;
+    EXPECT_GE(at->y, 10) << table.bar_text;
+    EXPECT_LE(at->y + 11, 25) << table.bar_text;
+    last_x = at->x;
+  }
+  // The screen at each key read: for each bar entry after the first the
+  // step to it (Right); with a pull-down, the Enter on the bar, then the Esc
+  // in the pull-down.
+  size_t next_read = 0;
+  for (int i = 0; i < 5; ++i) {
+    if (i > 0) ++next_read;
+    if (kTables[i].texts.empty()) continue;
+    const Framebuffer& pull_down = m.keyboard.snapshots[next_read + 1];
+    next_read += 2;
+    std::optional<testing::ScreenPoint> previous;
+    for (size_t k = 0; k < kTables[i].texts.size(); ++k) {
+      const std::string& text = kTables[i].texts[k];
+      if (kTables[i].commands[k] == 0) continue;  // a separator: a line, no text
+      const auto at = Where(pull_down, Shown(text));
+      ASSERT_TRUE(at) << text;
+      EXPECT_GT(at->y, 25) << text << ": under the bar";
+      if (previous) {
+        EXPECT_EQ(at->x, previous->x) << text;
+        EXPECT_GT(at->y, previous->y) << text;
+      }
+      previous = at;
     }
   }
 }

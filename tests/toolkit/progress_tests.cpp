@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "tests/support/fake_machine.h"
+#include "toolkit/graphics.h"
 #include "toolkit/progress.h"
 #include "toolkit/window.h"
 
@@ -53,21 +56,48 @@ TEST(ProgressBarTest, OutlineAndLabelAbove) {
   EXPECT_GT(label_ink, 100);
 }
 
+// `text` in the 8 x 8 font at (x, y), black on white, alone on a screen: the
+// shape the bar's number must have, inverted where the bar is filled.
+Framebuffer TextAlone(int x, int y, std::string_view text) {
+  Framebuffer frame;
+  Graphics gfx(frame);
+  gfx.SetFont(kFont8x8);
+  gfx.SetColor(1);
+  gfx.SetRule(Rule::kReplace);
+  gfx.Text(x, y, text);
+  return frame;
+}
+
 TEST(ProgressBarTest, PercentageShowsTheShareDone) {
-  FakeMachine fake;
-  Toolkit toolkit(fake.machine);
-  ProgressBar bar(toolkit, ProgressStyle::kPercentage, 145, 80, 300, 0, 3,
-                  "Saving application list:");
-  const Framebuffer at_zero = fake.screen.frame;
-  bar.Set(3);
-  // Full: white digits inside the black bar, in its middle.
-  const Framebuffer& frame = fake.screen.frame;
-  int white = 0;
-  for (int x = 146; x <= 443; ++x) white += !frame.Get(x, 85);
-  EXPECT_GT(white, 0);
-  for (int x = 146; x < 260; ++x) EXPECT_TRUE(frame.Get(x, 85)) << x;
-  bar.Set(0);
-  EXPECT_EQ(fake.screen.frame, at_zero);
+  // The number in the middle of the 300 x 12 bar at (145, 80): its 8 x 8
+  // cells centred, from x = 145 + (300 - 8 * length) / 2 and y = 82; inside
+  // the filled part (to x = 145 + filled) its pixels are white on black.
+  struct Case {
+    int value;
+    const char* text;
+    int text_x;
+    int filled_to_x;
+  };
+  const Case cases[] = {{4, "100%", 279, 443}, {2, "50%", 283, 294}, {0, "0%", 287, 145}};
+  for (const Case& c : cases) {
+    FakeMachine fake;
+    Toolkit toolkit(fake.machine);
+    ProgressBar bar(toolkit, ProgressStyle::kPercentage, 145, 80, 300, 0, 4,
+                    "Saving application list:");
+    const Framebuffer at_open = fake.screen.frame;
+    bar.Set(c.value);
+    const Framebuffer expected = TextAlone(c.text_x, 82, c.text);
+    const Framebuffer& frame = fake.screen.frame;
+    for (int y = 81; y <= 90; ++y) {
+      for (int x = 146; x <= 443; ++x) {
+        const bool filled = x <= c.filled_to_x;
+        ASSERT_EQ(frame.Get(x, y), filled != expected.Get(x, y))
+            << c.text << " at " << x << "," << y;
+      }
+    }
+    bar.Set(0);  // the number before leaves no trace
+    EXPECT_EQ(fake.screen.frame, at_open) << c.text;
+  }
 }
 
 TEST(ProgressBarTest, ClosingRestoresWhatItCovered) {

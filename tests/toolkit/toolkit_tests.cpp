@@ -244,12 +244,17 @@ TEST(KeepLabelsTest, DrawsNothingWhenLeftByAnException) {
   FakeMachine fake;
   Toolkit toolkit(fake.machine);
   toolkit.StartGraphics();
+  constexpr LabelSet kBeneath = {"One", "", "", "", "", "", "", "", "", "Ten"};
+  toolkit.ShowLabels(kBeneath);
+  Framebuffer at_throw;
   try {
     KeepLabels keep(toolkit);
     toolkit.ShowLabels(kConfirmLabels);
+    at_throw = fake.screen.frame;
     throw ProgramExit{kQuitCode};
   } catch (const ProgramExit&) {
   }
+  EXPECT_EQ(fake.screen.frame, at_throw);
   EXPECT_EQ(toolkit.labels(), kConfirmLabels);
 }
 

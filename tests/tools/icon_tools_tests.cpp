@@ -202,7 +202,16 @@ TEST(ToolFilesTest, DosPathsStayUnderTheRootAndWritesLeaveNoTemporaryFile) {
   EXPECT_FALSE(temp.Exists("outside.icn"));
   EXPECT_TRUE(temp.Exists("root/c/outside.icn"));
   EXPECT_EQ(ErrorOf([&] { files.Write("c:\\none\\x.icn", bytes); }),
-            "c:\\none\\x.icn: cannot be written (no such folder on the palmtop?)");
+            "c:\\none\\x.icn: cannot be written (no such folder on the palmtop)");
+  // A file written over keeps its mode; a read-only one is left as it is.
+  std::filesystem::permissions(temp / "root/c/apps/top.icn", std::filesystem::perms(0600));
+  files.Write("c:\\apps\\top.icn", Bytes{4});
+  EXPECT_EQ(std::filesystem::status(temp / "root/c/apps/top.icn").permissions(),
+            std::filesystem::perms(0600));
+  std::filesystem::permissions(temp / "root/c/apps/top.icn", std::filesystem::perms(0444));
+  EXPECT_EQ(ErrorOf([&] { files.Write("c:\\apps\\TOP.ICN", bytes); }),
+            "c:\\apps\\TOP.ICN: is read-only; it stays as it is, as QEL leaves such a file");
+  EXPECT_EQ(temp.Read("root/c/apps/top.icn"), "\x04");
   const ToolFiles no_root(std::nullopt);
   EXPECT_EQ(ErrorOf([&] { no_root.Read("c:\\x.icn"); }),
             "c:\\x.icn: a DOS path needs the palmtop root (--root DIR or QEL_ROOT)");

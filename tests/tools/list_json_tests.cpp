@@ -324,11 +324,51 @@ TEST(ListJsonTest, EachImportErrorIsReportedOnceWithItsLineAndField) {
       {"{\"applications\": [\n",
        "in.json: parse error at line 2, column 1: syntax error while parsing value - unexpected "
        "end of input; expected '[', '{', or a literal"},
+      // A number the reader cannot hold, wherever it stands, is named with
+      // its line and field like every other error.
+      {"{\"applications\": [{\"name\": \"a\", \"path\": \"p\",\n \"options\": {\"zoom\": 1e999}}]}",
+       "in.json:2: applications[0].options.zoom: 1e999 is a number too large to be read"},
+      {"{\"applications\": [{\"name\": \"a\", \"path\": \"p\",\n \"icon\": [1, -1e400]}]}",
+       "in.json:2: applications[0].icon[1]: -1e400 is a number too large to be read"},
+      {"[\n1e999]", "in.json:2: [0]: 1e999 is a number too large to be read"},
+      // Nesting deeper than the format's four levels, even by one.
+      {"{\"applications\": [{\"name\": \"a\", \"path\": \"p\",\n \"options\": {\"zoom\": [1]}}]}",
+       "in.json:2: applications[0].options.zoom: nested deeper than the 4 levels of arrays and "
+       "objects a list's JSON has"},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> errors = ImportErrorsOf(c.json);
     ASSERT_EQ(errors.size(), 1u) << c.json << (errors.empty() ? "" : "\n" + errors[0]);
     EXPECT_EQ(errors[0], c.error) << c.json;
+  }
+}
+
+// Each level once kept the whole field path: 40 KB of brackets took more
+// than a gigabyte, and a deep value in a byte field overflowed the stack.
+// Deep input is refused at the first level too many, in one line.
+TEST(ListJsonTest, DeepNestingIsRefusedInOneLine) {
+  struct Case {
+    std::string json;
+    std::string error;
+  };
+  const std::string deep(200000, '[');
+  const std::string too_deep =
+      ": nested deeper than the 4 levels of arrays and objects a list's JSON has";
+  const Case cases[] = {
+      {deep, "in.json:1: [0][0][0][0]" + too_deep},
+      {"{\"applications\": [{\"name\": \"a\", \"path\": \"p\", \"raw\": {\"has_icon\": " + deep,
+       "in.json:1: applications[0].raw.has_icon" + too_deep},
+      {[] {
+         std::string keys;
+         for (int i = 0; i < 100000; ++i) keys += "{\"a\":";
+         return keys;
+       }(),
+       "in.json:1: a.a.a.a" + too_deep},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> errors = ImportErrorsOf(c.json);
+    ASSERT_EQ(errors.size(), 1u) << c.json.substr(0, 80);
+    EXPECT_EQ(errors[0], c.error) << c.json.substr(0, 80);
   }
 }
 

@@ -89,10 +89,12 @@ JsonWithLines ParseJsonWithLines(std::string_view text) {
     counted_to = end;
     return 1 + newlines;
   };
-  auto next_field = [&]() -> std::string {
+  // The field the next value is for, counted as taken when `take`.
+  auto next_field = [&](bool take = true) -> std::string {
     if (frames.empty()) return "";
     Frame& top = frames.back();
-    return top.is_array ? FieldName(top.field, top.next_index++) : FieldName(top.field, top.key);
+    if (!top.is_array) return FieldName(top.field, top.key);
+    return FieldName(top.field, take ? top.next_index++ : top.next_index);
   };
   using Event = nlohmann::ordered_json::parse_event_t;
   auto callback = [&](int, Event event, nlohmann::ordered_json& parsed) {
@@ -112,6 +114,11 @@ JsonWithLines ParseJsonWithLines(std::string_view text) {
       case Event::array_start: {
         const std::string field = next_field();
         result.lines[field] = current_line();
+        if (frames.size() == kMaxJsonDepth) {
+          throw JsonValueError(field, result.lines[field],
+                               "nested deeper than the " + std::to_string(kMaxJsonDepth) +
+                                   " levels of arrays and objects a list's JSON has");
+        }
         frames.push_back(Frame{field, event == Event::array_start, 0, {}, {}});
         break;
       }
@@ -126,6 +133,17 @@ JsonWithLines ParseJsonWithLines(std::string_view text) {
     result.value = nlohmann::ordered_json::parse(
         CountingIterator(text.data(), &furthest),
         CountingIterator(text.data() + text.size(), &furthest), callback);
+  } catch (const nlohmann::ordered_json::out_of_range& error) {
+    // The reader stops inside a number it cannot hold ("1e999"), before it
+    // hands the value over: the field is the one it was for.
+    std::string message = error.what();
+    const size_t quote = message.find('\'');
+    const std::string number = quote == std::string::npos
+                                   ? ""
+                                   : message.substr(quote + 1, message.rfind('\'') - quote - 1);
+    throw JsonValueError(next_field(false), current_line(),
+                         number.empty() ? "a number too large to be read"
+                                        : number + " is a number too large to be read");
   } catch (const nlohmann::ordered_json::parse_error& error) {
     std::string message = error.what();
     // "[json.exception.parse_error.101] parse error at line 3, column 5: ..."

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +22,23 @@ struct JsonWithLines {
   int LineOf(const std::string& field) const;
 };
 
-// Throws ToolError with the line and column of a syntax error.
+// Arrays and objects nest at most this deep: a list's JSON needs four (the
+// top object, "applications", an application, its "options", "raw" or
+// "icon"). Deeper input is refused as soon as it is met, so memory stays
+// linear in the input's size.
+inline constexpr size_t kMaxJsonDepth = 4;
+
+// A value the reader refused, with the field it was for and its line.
+struct JsonValueError : std::runtime_error {
+  JsonValueError(std::string field, int line, const std::string& what)
+      : std::runtime_error(what), field(std::move(field)), line(line) {}
+  std::string field;
+  int line;
+};
+
+// Throws ToolError with the line and column of a syntax error, and
+// JsonValueError for nesting deeper than kMaxJsonDepth and for a number too
+// large to be read.
 JsonWithLines ParseJsonWithLines(std::string_view text);
 
 // "applications[3]" + "name" and "applications" + 3.

@@ -185,19 +185,23 @@ Json RecordToJson(const AppRecord& app) {
 
 // ---- import
 
+// One import error: "NAME:LINE: FIELD: what". Field names come from the
+// JSON's keys: no control character of theirs reaches the terminal.
+std::string ErrorLine(const std::string& name, int line, const std::string& field,
+                      const std::string& what) {
+  std::string shown = field.empty() ? std::string("the file") : field;
+  for (char& c : shown) {
+    if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return name + ":" + std::to_string(line) + ": " + shown + ": " + what;
+}
+
 class Importer {
  public:
   Importer(const JsonWithLines& doc, const std::string& name) : doc_(doc), name_(name) {}
 
   void Error(const std::string& field, const std::string& what) {
-    // Field names come from the JSON's keys: no control character of theirs
-    // reaches the terminal.
-    std::string shown = field.empty() ? std::string("the file") : field;
-    for (char& c : shown) {
-      if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) c = '?';
-    }
-    errors_.push_back(name_ + ":" + std::to_string(doc_.LineOf(field)) + ": " + shown + ": " +
-                      what);
+    errors_.push_back(ErrorLine(name_, doc_.LineOf(field), field, what));
   }
   const std::vector<std::string>& errors() const { return errors_; }
 
@@ -551,6 +555,8 @@ std::vector<uint8_t> ListFileFromJson(std::string_view text, const std::string& 
   JsonWithLines doc;
   try {
     doc = ParseJsonWithLines(text);
+  } catch (const JsonValueError& error) {
+    throw ImportErrors{{ErrorLine(name, error.line, error.field, error.what())}};
   } catch (const ToolError& error) {
     throw ImportErrors{{name + ": " + error.what()}};
   }

@@ -8,7 +8,10 @@
 // nothing is written at all.
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -43,8 +46,27 @@ std::vector<std::string> Targets(const ToolFiles& files, const std::vector<std::
   return targets;
 }
 
+// The pictures that to-icn takes, told apart from an icon file by how
+// they start.
+std::string PictureKind(const std::vector<uint8_t>& bytes) {
+  static constexpr uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (bytes.size() >= sizeof kPngSignature &&
+      std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin())) {
+    return "PNG";
+  }
+  if (bytes.size() >= 3 && bytes[0] == 'P' && (bytes[1] == '1' || bytes[1] == '4') &&
+      std::isspace(bytes[2])) {
+    return "PBM";
+  }
+  return "";
+}
+
 IconImage ReadIcon(const ToolFiles& files, const std::string& path) {
   const std::vector<uint8_t> bytes = files.Read(path);
+  if (const std::string kind = PictureKind(bytes); !kind.empty()) {
+    throw ToolError(path + ": a " + kind +
+                    " picture, not an icon file (to-icn makes an icon of it)");
+  }
   if (bytes.size() < qel::icon_image::kSize) {
     throw ToolError(path + ": " + std::to_string(bytes.size()) + " bytes; an icon file holds 200");
   }
@@ -74,14 +96,22 @@ int ConvertAll(const ToolFiles& files, const std::vector<std::string>& paths,
   }
   int errors = 0;
   std::vector<std::vector<uint8_t>> outputs;
-  std::map<std::string, std::string> made_from;
+  // Every target is checked before anything is written: one that cannot be
+  // written (a folder at its name, a read-only file) or that two inputs
+  // would share stops the whole run. DOS names are one case, so top.pbm and
+  // TOP.pbm would make one DOS file.
+  std::map<std::string, size_t> made_from;
   for (size_t i = 0; i < inputs.size(); ++i) {
     try {
-      const auto [other, fresh] = made_from.emplace(targets[i], inputs[i]);
+      const auto [other, fresh] = made_from.emplace(ToolFiles::SameFileKey(targets[i]), i);
       if (!fresh) {
-        throw ToolError(inputs[i] + ": would be written to " + targets[i] + " as " + other->second +
-                        " is");
+        const std::string& first = targets[other->second];
+        throw ToolError(inputs[i] + ": would be written to " + targets[i] +
+                        (first == targets[i] ? "" : ", which DOS takes for " + first) + ", where " +
+                        inputs[other->second] + " goes" +
+                        (first == targets[i] ? "" : " (DOS names are one case)"));
       }
+      files.CheckWritable(targets[i]);
       outputs.push_back(convert(inputs[i]));
     } catch (const ToolError& error) {
       std::cerr << error.what() << "\n";

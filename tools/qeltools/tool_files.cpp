@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <fstream>
 
 #include "host/drives/host_dos.h"
+#include "palmtop/dos_path.h"
 
 namespace qel::tools {
 namespace {
@@ -27,6 +29,14 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
     done += static_cast<size_t>(wrote);
   }
   return true;
+}
+
+// Read-only as DOS's attribute is: no write bit at all; or a file this user
+// cannot write.
+bool IsReadOnly(const std::string& host_path) {
+  struct stat info;
+  return stat(host_path.c_str(), &info) == 0 &&
+         ((info.st_mode & 0222) == 0 || access(host_path.c_str(), W_OK) != 0);
 }
 
 // The mode a new file gets: that of the file it replaces, else the usual one
@@ -90,7 +100,46 @@ std::vector<uint8_t> ToolFiles::Read(const std::string& path) const {
   return bytes;
 }
 
+void ToolFiles::CheckWritable(const std::string& path) const {
+  std::error_code error;
+  const bool dos = IsDosPath(path);
+  std::optional<std::string> host = path;
+  std::string folder;
+  if (dos) {
+    host = Dos(path).HostPathOf(path);
+    const size_t cut = path.find_last_of("\\/:");
+    if (!IsCreatableDosName(path.substr(cut + 1))) {
+      throw ToolError(path + ": not a name DOS would give a file");
+    }
+    folder = path.substr(0, cut + 1);
+  } else {
+    const fs::path target(path);
+    folder = target.has_parent_path() ? target.parent_path().string() : ".";
+  }
+  if (host && fs::exists(*host, error)) {
+    if (fs::is_directory(*host, error)) throw ToolError(path + ": is a folder");
+    if (!fs::is_regular_file(*host, error)) throw ToolError(path + ": is not a file");
+    if (IsReadOnly(*host)) {
+      throw ToolError(path + ": is read-only; it stays as it is, as QEL leaves such a file");
+    }
+    return;
+  }
+  if (dos ? !IsFolder(folder) : !fs::is_directory(folder, error)) {
+    throw ToolError(path + ": cannot be written (no such folder" +
+                    (dos ? " on the palmtop)" : ")"));
+  }
+}
+
+std::string ToolFiles::SameFileKey(const std::string& path) {
+  if (!IsDosPath(path)) return path;
+  std::string key = path;
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::replace(key.begin(), key.end(), '/', '\\');
+  return key;
+}
+
 void ToolFiles::Write(const std::string& path, std::span<const uint8_t> bytes) const {
+  CheckWritable(path);
   if (IsDosPath(path)) {
     WriteDos(path, bytes);
   } else {
@@ -99,8 +148,6 @@ void ToolFiles::Write(const std::string& path, std::span<const uint8_t> bytes) c
 }
 
 void ToolFiles::WriteHost(const std::string& path, std::span<const uint8_t> bytes) const {
-  std::error_code error;
-  if (fs::is_directory(path, error)) throw ToolError(path + ": is a folder");
   const fs::path target(path);
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
@@ -119,7 +166,6 @@ void ToolFiles::WriteHost(const std::string& path, std::span<const uint8_t> byte
 
 void ToolFiles::WriteDos(const std::string& path, std::span<const uint8_t> bytes) const {
   HostDos& dos = Dos(path);
-  if (IsFolder(path)) throw ToolError(path + ": is a folder");
   const size_t cut = path.find_last_of("\\/:");
   const std::string folder = path.substr(0, cut + 1);
   // A name of the palmtop's own kind that no file of the folder has.

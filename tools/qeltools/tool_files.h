@@ -40,9 +40,17 @@ class ToolFiles {
 
   // The whole file; throws ToolError naming the path.
   std::vector<uint8_t> Read(const std::string& path) const;
-  // Replaces or creates the file with `bytes`; throws ToolError, and then
-  // the old file, if any, is as it was.
+  // Throws ToolError saying why `path` cannot be written: a folder stands
+  // there, the file is read-only (QEL leaves such a file as it is, and so do
+  // the tools), its folder does not exist, or DOS would refuse its name.
+  void CheckWritable(const std::string& path) const;
+  // Replaces or creates the file with `bytes`, a replaced file keeping its
+  // mode; throws ToolError (after CheckWritable's reasons, or a failed
+  // write), and then the old file, if any, is as it was.
   void Write(const std::string& path, std::span<const uint8_t> bytes) const;
+  // The key under which two paths name the same file: a DOS path in one
+  // case, as DOS names are; a host path as it is spelled.
+  static std::string SameFileKey(const std::string& path);
 
   bool IsFolder(const std::string& path) const;
   // A file name inside a folder, in the folder's own kind of path.

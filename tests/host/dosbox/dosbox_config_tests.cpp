@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "host/dosbox/dosbox_config.h"
@@ -65,30 +66,35 @@ TEST(DosboxConfig, DosboxTakesAtMostFourKilobytesOfAutoexec) {
   EXPECT_LT(config.size() - config.find("[autoexec]"), 4096u);
 }
 
-TEST(DosboxConfig, SettingsAskForNoSoundAndMatchTheWindowScale) {
-  const std::vector<std::string> lines = Lines(DosboxConfigText(SampleRun()));
-  for (const char* wanted : {"nosound=true", "memsize=4", "keyboardlayout=none", "serial1=disabled",
-                             "fullscreen=false", "scaler=none"}) {
-    EXPECT_NE(std::find(lines.begin(), lines.end(), wanted), lines.end()) << wanted;
-  }
-  const std::pair<int, const char*> scales[] = {{0, "scaler=none"},    {2, "scaler=none"},
-                                                {3, "scaler=normal2"}, {4, "scaler=normal2"},
-                                                {6, "scaler=normal3"}, {8, "scaler=normal3"}};
-  for (const auto& [scale, scaler] : scales) {
+// A CGA machine like the palmtop's screen, drawn on the plain surface:
+// where the loader's window takes DOSBox's in, it samples the picture itself
+// (no scaler); in a window of DOSBox's own every mode is doubled to the
+// same 640 x 400.
+TEST(DosboxConfig, SettingsAskForACgaMachineAndNoSound) {
+  for (const bool in_qel_window : {true, false}) {
     DosboxRun run = SampleRun();
-    run.window_scale = scale;
-    const std::vector<std::string> scaled = Lines(DosboxConfigText(run));
-    EXPECT_NE(std::find(scaled.begin(), scaled.end(), scaler), scaled.end()) << scale;
+    run.in_qel_window = in_qel_window;
+    const std::vector<std::string> lines = Lines(DosboxConfigText(run));
+    for (const char* wanted :
+         {"machine=cga", "output=surface", "aspect=false", "nosound=true", "memsize=4",
+          "keyboardlayout=none", "serial1=disabled", "fullscreen=false",
+          in_qel_window ? "scaler=none" : "scaler=normal2x"}) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), wanted), lines.end())
+          << wanted << " in_qel_window " << in_qel_window;
+    }
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("scaler=", 0) == 0; }),
+              1);
   }
 }
 
 TEST(DosboxConfig, TheRunBatchKeepsTheTailAndWritesEveryErrorlevel) {
   DosboxRun run = SampleRun();
   const std::vector<std::string> lines = Lines(DosboxRunBatch(run));
-  ASSERT_GE(lines.size(), 3u);
+  const auto program = std::find(lines.begin(), lines.end(), "C:\\APPS\\REPORT.COM  7  50%% x");
+  ASSERT_NE(program, lines.end());  // "%%" is one "%" in a batch
   EXPECT_EQ(lines[0], "@echo off");
-  EXPECT_EQ(lines[1], "C:\\APPS\\REPORT.COM  7  50%% x");  // "%%" is one "%" in a batch
-  EXPECT_EQ(lines[2], "if errorlevel 255 goto qel255");
+  EXPECT_EQ(*(program + 1), "if errorlevel 255 goto qel255");
   // Each level has its label and writes its own number; 0 falls through.
   for (int level : {1, 7, 99, 255}) {
     const std::string label = ":qel" + std::to_string(level);
@@ -99,7 +105,64 @@ TEST(DosboxConfig, TheRunBatchKeepsTheTailAndWritesEveryErrorlevel) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "echo 0>Y:\\ERRLEVEL.TXT"), lines.end());
 
   run.batch = true;  // a batch comes back to the run batch only when called
-  EXPECT_EQ(Lines(DosboxRunBatch(run))[1], "call C:\\APPS\\REPORT.COM  7  50%% x");
+  const std::vector<std::string> batch = Lines(DosboxRunBatch(run));
+  EXPECT_NE(std::find(batch.begin(), batch.end(), "call C:\\APPS\\REPORT.COM  7  50%% x"),
+            batch.end());
+}
+
+// What runs before the program, in order: the drives and the program are
+// looked for (each check only jumps: DOSBox opens a redirection even where
+// "if" fails), then the start is marked. Each way out leaves its word.
+TEST(DosboxConfig, TheRunBatchSaysHowFarItCame) {
+  DosboxRun run = SampleRun();
+  run.current_drive = 'A';
+  run.current_directory = "\\";
+  const std::vector<std::string> lines = Lines(DosboxRunBatch(run));
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(
+      std::vector<std::string>(lines.begin(), lines.begin() + 6),
+      (std::vector<std::string>{"@echo off", "if not exist C:\\NUL goto qelnodrive",
+                                "if not exist A:\\NUL goto qelnodrive",
+                                "if not exist C:\\APPS\\REPORT.COM goto qelmissing",
+                                "echo run>Y:\\ERRLEVEL.TXT", "C:\\APPS\\REPORT.COM  7  50%% x"}));
+  for (const auto& [label, word] : {std::pair{":qelnodrive", "echo nodrive>Y:\\ERRLEVEL.TXT"},
+                                    std::pair{":qelmissing", "echo missing>Y:\\ERRLEVEL.TXT"}}) {
+    const auto at = std::find(lines.begin(), lines.end(), label);
+    ASSERT_NE(at, lines.end()) << label;
+    EXPECT_EQ(*(at + 1), word) << label;
+  }
+  EXPECT_EQ(lines.back(), ":qelend");
+  // One drive check when the program lies on the current drive.
+  run.current_drive = 'C';
+  const std::vector<std::string> same = Lines(DosboxRunBatch(run));
+  EXPECT_EQ(std::count_if(same.begin(), same.end(),
+                          [](const std::string& line) { return line.find("\\NUL") != line.npos; }),
+            1);
+}
+
+TEST(DosboxConfig, TheStatusFileTellsHowFarTheRunCame) {
+  struct Case {
+    const char* text;
+    RunOutcome outcome;
+    int errorlevel;
+  };
+  const Case cases[] = {
+      {"", RunOutcome::kNotReached, 0},
+      {"junk\r\n", RunOutcome::kNotReached, 0},
+      {"run\r\n", RunOutcome::kStarted, 0},
+      {"run", RunOutcome::kStarted, 0},
+      {"missing\r\n", RunOutcome::kProgramMissing, 0},
+      {"nodrive \r\n", RunOutcome::kDriveMissing, 0},
+      {"0\r\n", RunOutcome::kEnded, 0},
+      {"42\r\n", RunOutcome::kEnded, 42},
+      {"255\r\n", RunOutcome::kEnded, 255},
+      {"256\r\n", RunOutcome::kNotReached, 0},
+  };
+  for (const Case& c : cases) {
+    const RunStatus status = ParseRunStatus(c.text);
+    EXPECT_EQ(status.outcome, c.outcome) << c.text;
+    EXPECT_EQ(status.errorlevel, c.errorlevel) << c.text;
+  }
 }
 
 TEST(DosboxConfig, VideoModeFollowsTheZoomAndTheBlackAndWhiteTextMode) {
@@ -138,14 +201,48 @@ TEST(DosboxConfig, ErrorlevelFileReadsOnlyALevel) {
 
 TEST(DosboxConfig, NamesDosboxShowsAsTheyAre) {
   const std::pair<const char*, bool> cases[] = {
-      {"REPORT.COM", true}, {"apps", true},    {"a.b", true},         {"$~1.x_", true},
-      {"LONGNAME1", false}, {"x.html", false}, {"two.dots.x", false}, {"a b", false},
-      {".hidden", false},   {"trail.", false}, {"", false},           {"a+b", false},
+      {"REPORT.COM", true},    {"apps", true},         {"a.b", true},         {"$~1.x_", true},
+      {"LONGNAME1", false},    {"x.html", false},      {"two.dots.x", false}, {"a b", false},
+      {".hidden", false},      {"trail.", false},      {"", false},           {"a+b", false},
+      {"\xC3\xA9.com", false}, {"caf\xE9.exe", false},  // no code page is agreed with the host
   };
   for (const auto& [name, ok] : cases) EXPECT_EQ(IsDos83Name(name), ok) << name;
   EXPECT_TRUE(SafeForDosbox("/tmp/qelcmd-aB1_x.y"));
   for (const char* unsafe : {"", "tmp/x", "/tmp/a b", "/tmp/\"x", "/tmp/%x", "/tmp/x;y"}) {
     EXPECT_FALSE(SafeForDosbox(unsafe)) << unsafe;
+  }
+}
+
+// DOS opens its devices whatever the extension: "NUL.BAT" is NUL, which
+// DOSBox's shell reads forever.
+TEST(DosboxConfig, DeviceNamesWithAnyExtension) {
+  for (const char* device :
+       {"NUL", "nul.bat", "CON.COM", "con.bat", "Aux.exe", "PRN.COM", "com1.com", "COM4.EXE",
+        "lpt1.bat", "LPT3", "clock$.com", "CLOCK$.EXE", "nul.x"}) {
+    EXPECT_TRUE(IsDosDeviceName(device)) << device;
+  }
+  for (const char* file : {"NULL.COM", "CONS.BAT", "COM5.COM", "COM.COM", "LPT4.EXE", "CLOCK.COM",
+                           "XNUL.BAT", "REPORT.COM", "", "NU.L"}) {
+    EXPECT_FALSE(IsDosDeviceName(file)) << file;
+  }
+}
+
+TEST(DosboxConfig, EachNameDosboxCannotTakeHasItsReason) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"REPORT.COM", ""},
+      {"APPS", ""},
+      {"nul.bat", "\"nul.bat\" is a DOS device's name"},
+      {"CLOCK$.EXE", "\"CLOCK$.EXE\" is a DOS device's name"},
+      {"\xC3\xA9.com", "has characters beyond ASCII"},
+      {"LongFolder", "DOSBox sees only DOS 8.3 names, and \"LongFolder\" is not one"},
+  };
+  for (const auto& [name, reason] : cases) {
+    const std::string problem = DosboxNameProblem(name);
+    if (*reason == '\0') {
+      EXPECT_EQ(problem, "") << name;
+    } else {
+      EXPECT_NE(problem.find(reason), std::string::npos) << name << ": " << problem;
+    }
   }
 }
 

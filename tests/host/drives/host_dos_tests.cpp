@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -314,6 +315,35 @@ TEST_F(HostDosTest, ReplaceFileMovesOverTheOldFileKeepingItsName) {
   EXPECT_FALSE(dos.ReplaceFile("c:\\apps\\Brand.New", "c:\\Sub"));
 }
 
+// A save written beside the old file and moved over it (the list, the
+// settings) and a file created anew over an old one (an extracted icon)
+// keep the old file's mode, so a private list stays private; a read-only
+// file (no write bit, as DOS's attribute) is left as it is, even by root.
+TEST_F(HostDosTest, ReplacingAFileKeepsItsModeAndLeavesAReadOnlyOneAlone) {
+  auto mode_of = [&](const std::string& relative) {
+    struct stat info {};
+    stat((tmp / relative).c_str(), &info);
+    return info.st_mode & 07777;
+  };
+  for (const unsigned mode : {0600u, 0640u, 0755u}) {
+    chmod((tmp / "root/c/Apps/notes.txt").c_str(), mode);
+    EXPECT_TRUE(WriteFile("c:\\apps\\notes.new", "saved"));
+    EXPECT_TRUE(dos.ReplaceFile("c:\\apps\\notes.new", "c:\\apps\\NOTES.TXT")) << mode;
+    EXPECT_EQ(mode_of("root/c/Apps/notes.txt"), mode);
+    chmod((tmp / "root/c/Apps/notes.txt").c_str(), mode);
+    EXPECT_TRUE(WriteFile("c:\\apps\\notes.txt", "created anew"));
+    EXPECT_EQ(mode_of("root/c/Apps/notes.txt"), mode);
+    EXPECT_EQ(tmp.Read("root/c/Apps/notes.txt"), "created anew");
+  }
+  chmod((tmp / "root/c/Apps/notes.txt").c_str(), 0444);
+  EXPECT_TRUE(WriteFile("c:\\apps\\notes.new", "saved"));
+  EXPECT_FALSE(dos.ReplaceFile("c:\\apps\\notes.new", "c:\\apps\\notes.txt"));
+  EXPECT_FALSE(WriteFile("c:\\apps\\notes.txt", "created anew"));
+  EXPECT_EQ(tmp.Read("root/c/Apps/notes.txt"), "created anew");
+  EXPECT_EQ(mode_of("root/c/Apps/notes.txt"), 0444u);
+  EXPECT_EQ(tmp.Read("root/c/Apps/notes.new"), "saved") << "the refused save stays where it was";
+}
+
 TEST_F(HostDosTest, DeleteRemovesFilesOnly) {
   EXPECT_TRUE(dos.Delete("c:\\README.TXT"));
   EXPECT_FALSE(tmp.Exists("root/c/readme.TXT"));
@@ -404,11 +434,32 @@ TEST_F(HostDosTest, ExecCallsItsHookJustBeforeTheProgramStarts) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A program that cannot be loaded: Exec comes back, in the working folder
+// it started from (even after it went to the current DOS directory for the
+// load), with the hook called only for a file it tried to load.
 TEST_F(HostDosTest, ExecReturnsWhenTheProgramCannotBeLoaded) {
-  dos.Exec("d:\\dos\\missing.com", {"d:\\dos\\missing.com"}, "");
-  dos.Exec("c:\\secret.txt", {"c:\\secret.txt"}, "");
-  dos.Exec("c:\\readme.txt", {"c:\\readme.txt"}, "");  // not executable
-  SUCCEED();
+  const struct {
+    const char* what;
+    const char* path;
+    int hook_calls;
+  } cases[] = {
+      {"missing", "d:\\dos\\missing.com", 0},
+      {"a link out of the root", "c:\\secret.txt", 0},
+      {"a folder", "c:\\sub", 0},
+      {"not executable", "c:\\readme.txt", 1},
+  };
+  const std::filesystem::path started_in = std::filesystem::current_path();
+  tmp.MakeFolder("elsewhere");
+  for (const auto& c : cases) {
+    WorkingDirectory elsewhere(tmp / "elsewhere");
+    ASSERT_TRUE(dos.ChangeDirectory("c:\\apps"));
+    int calls = 0;
+    dos.SetBeforeExec([&] { ++calls; });
+    dos.Exec(c.path, {c.path}, "");
+    EXPECT_EQ(calls, c.hook_calls) << c.what;
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(tmp / "elsewhere")) << c.what;
+  }
+  EXPECT_EQ(std::filesystem::current_path(), started_in);
 }
 
 }  // namespace

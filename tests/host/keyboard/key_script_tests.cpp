@@ -4,6 +4,7 @@
 
 #include "host/screen/headless_screen.h"
 #include "host/keyboard/key_script.h"
+#include "host/keyboard/key_script_check.h"
 #include "host/keyboard/key_script_line.h"
 #include "tests/host/temp_folder.h"
 #include "tests/support/fake_machine.h"
@@ -44,6 +45,9 @@ TEST(KeyScriptLine, EveryTokenGivesItsKeyCode) {
       {"Alt+F10", {0x7100}},
       {"Alt+A", {0x1E00}},
       {"Alt+z", {0x2C00}},
+      {"Ctrl+A", {0x1E01}},  // the About box
+      {"ctrl+e", {0x1205}},  // the owner card
+      {"Ctrl+Z", {0x2C1A}},
       {"Menu", {0xC800}},
       {"Zoom", {0xD000}},
       {"m", {0x326D}},
@@ -86,10 +90,52 @@ TEST(KeyScriptLine, FunctionKeysCountOneToTen) {
 TEST(KeyScriptLine, UnreadableTokensAreBad) {
   for (const char* line :
        {"Entr", "F0", "F11", "F01", "Shift+F", "Alt+1", "Alt+AB", "0x", "0x12345", "0xZZ", "ab",
-        "!snap", "!snap relative.png", "!snapx /a.png", "Ctrl+A"}) {
+        "!snap", "!snap relative.png", "!snapx /a.png", "Ctrl+1", "Ctrl+AB", "Ctrl+"}) {
     EXPECT_EQ(ParseKeyScriptLine(line).kind, KeyScriptLine::Kind::kBad) << line;
     EXPECT_FALSE(SingleKeyOf(line)) << line;
   }
+}
+
+// A script in a regular file is checked whole before its first key, from
+// where it is read next and without moving there; a pipe is not.
+TEST(KeyScriptCheck, FindsTheFirstBadLineOfAFileOnly) {
+  testing::TempFolder tmp;
+  struct Case {
+    std::string text;
+    off_t skip;
+    std::optional<KeyScriptFault> fault;
+  };
+  const Case cases[] = {
+      {"Enter\n# fine\n\nCtrl+A\ntype:x y\n!snap /tmp/a.png\nEsc", 0, std::nullopt},
+      {"", 0, std::nullopt},
+      {"Enter\r\nEntr\r\nEsc\nF0\n", 0, KeyScriptFault{2, "Entr"}},
+      {"Enter\nEsc\nlast line unended", 0, KeyScriptFault{3, "last line unended"}},
+      // Read on from the second line: its numbers count from there.
+      {"Entr\nEnter\nEsc\nF11\n", 5, KeyScriptFault{3, "F11"}},
+  };
+  for (const Case& c : cases) {
+    tmp.Write("script.keys", c.text);
+    const int fd = open((tmp / "script.keys").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    lseek(fd, c.skip, SEEK_SET);
+    const std::optional<KeyScriptFault> fault = FirstBadKeyScriptLine(fd);
+    ASSERT_EQ(fault.has_value(), c.fault.has_value()) << c.text;
+    if (fault) {
+      EXPECT_EQ(fault->line_number, c.fault->line_number) << c.text;
+      EXPECT_EQ(fault->line, c.fault->line) << c.text;
+    }
+    EXPECT_EQ(lseek(fd, 0, SEEK_CUR), c.skip) << "the offset stays";
+    close(fd);
+  }
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], "Entr\n", 5), 5);
+  EXPECT_FALSE(FirstBadKeyScriptLine(ends[0]).has_value()) << "a pipe is read as it comes";
+  char byte = 0;
+  EXPECT_EQ(read(ends[0], &byte, 1), 1) << "and nothing of it was taken";
+  EXPECT_EQ(byte, 'E');
+  close(ends[0]);
+  close(ends[1]);
 }
 
 TEST(KeyScriptLine, SnapTakesAnAbsolutePath) {

@@ -2,8 +2,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "host/machine/machine_channel.h"
 #include "host/front_ends/machine_front_end.h"
@@ -88,12 +91,14 @@ class MachineKeyboardTest : public ::testing::Test {
     close(pair_[0]);
     close(pair_[1]);
   }
-  // The loader's side: waits for qel's request, answers with `message`.
-  void Answer(const std::string& message) {
-    const std::optional<std::string> request = ReceiveChannelMessage(pair_[0]);
-    ASSERT_TRUE(request);
-    EXPECT_EQ(*request, std::string(1, channel::kReadKey));
-    ASSERT_TRUE(SendChannelMessage(pair_[0], message));
+  // The loader's side: every message qel has sent it so far.
+  std::vector<std::string> Requests() {
+    std::vector<std::string> requests;
+    char message[channel::kLongestMessage];
+    for (ssize_t got; (got = recv(pair_[0], message, sizeof message, MSG_DONTWAIT)) >= 0;) {
+      requests.emplace_back(message, static_cast<size_t>(got));
+    }
+    return requests;
   }
 
   int pair_[2] = {-1, -1};
@@ -117,10 +122,30 @@ TEST_F(MachineKeyboardTest, ClicksBecomeTheKeysOfWhatLiesUnderThem) {
   ASSERT_TRUE(SendChannelMessage(pair_[0], *PointerMessage(WindowInput::Click(300, 100, false))));
   ASSERT_TRUE(SendChannelMessage(pair_[0], KeyMessage(key::kF2)));
   EXPECT_EQ(keyboard.ReadKey(), key::kF2);
-  // Each request the loader saw, one per wait plus one for the empty click.
-  int requests = 0;
-  while (recv(pair_[0], nullptr, 0, MSG_DONTWAIT) >= 0) ++requests;
-  EXPECT_EQ(requests, 5);
+  // Each request the loader saw, a wait for a key: one per wait plus one for
+  // the empty click.
+  const std::string wait(1, channel::kReadKey);
+  EXPECT_EQ(Requests(), std::vector<std::string>(5, wait));
+}
+
+// Just before qel execs, it asks the loader to size the terminal and waits
+// for the answer, so that no program starts on the size before.
+TEST_F(MachineKeyboardTest, TheHandOverWaitsForTheLoadersAnswer) {
+  ASSERT_TRUE(front_end_->hand_over);
+  std::atomic<bool> handed_over{false};
+  std::thread qel([&] {
+    front_end_->hand_over();
+    handed_over = true;
+  });
+  const std::optional<std::string> request = ReceiveChannelMessage(pair_[0]);
+  EXPECT_EQ(request, std::string(1, channel::kHandOver));
+  EXPECT_FALSE(handed_over);  // not before the answer
+  EXPECT_TRUE(SendChannelMessage(pair_[0], std::string(1, channel::kHandedOver)));
+  qel.join();
+  EXPECT_TRUE(handed_over);
+  // A loader that has gone away answers nothing, and nothing waits for it.
+  shutdown(pair_[0], SHUT_RDWR);
+  front_end_->hand_over();
 }
 
 TEST(SharedFrame, BothSidesSeeTheSamePixels) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "host/bios/palmtop_state.h"
 #include "host/machine/text_geometry.h"
@@ -58,49 +59,89 @@ TEST(TextScreenKeys, AnswersTheProgramsQueries) {
   EXPECT_EQ(screen.TakeInput(), "\x1b[3;5R");
 }
 
-bool GlyphPixel(uint8_t code, TextFont font, int x, int y) {
-  switch (font) {
-    case TextFont::k8x8:
-      return kGlyphs8x8[code][y] & (0x8000 >> x);
-    case TextFont::k16x8:
-      return kGlyphs8x8[code][y] & (0x8000 >> (x / 2));
-    case TextFont::k10x11:
-      return kGlyphs10x11[code][y] & (0x8000 >> x);
-    case TextFont::k16x12:
-      return y < 11 && (kGlyphs10x11[code][y] & (0x8000 >> (1 + x / 2)));
-  }
-  return false;
-}
-
 // A character at row 2, column 3 lands on the cell at those coordinates of
-// the zoom's geometry, pixel for pixel, with no cursor in the way.
+// the zoom's geometry, pixel for pixel, with no cursor in the way. The cells
+// are drawn out here as they must look: the 8 x 8 "W" of the console font,
+// doubled in width for 40 columns; the 10 x 11 one for 64 x 18, and for
+// 40 x 16 its eight middle columns doubled (the outer two are blank in every
+// letter) over a twelfth row of paper.
 TEST(TextScreenDraw, CellsAtTheZoomsGeometry) {
   struct ZoomCase {
     uint8_t zoom;
-    int columns, rows, width, height;
+    int columns, rows;
+    std::vector<std::string> cell;  // '#' ink, '.' paper
   };
-  const ZoomCase cases[] = {{0x03, 80, 25, 8, 8}, {0x81, 64, 18, 10, 11}, {0x85, 40, 16, 16, 12}};
+  // clang-format off
+  const ZoomCase cases[] = {
+      {0x03, 80, 25, {
+          "##...##.",
+          "##...##.",
+          "##...##.",
+          "##.#.##.",
+          "##.#.##.",
+          "#######.",
+          ".##.##..",
+          "........",
+      }},
+      {0x01, 40, 25, {
+          "####......####..",
+          "####......####..",
+          "####......####..",
+          "####..##..####..",
+          "####..##..####..",
+          "##############..",
+          "..####..####....",
+          "................",
+      }},
+      {0x81, 64, 18, {
+          "..........",
+          "..........",
+          ".##...##..",
+          ".##...##..",
+          ".##...##..",
+          ".##.#.##..",
+          ".#######..",
+          ".###.###..",
+          ".##...##..",
+          "..........",
+          "..........",
+      }},
+      {0x85, 40, 16, {
+          "................",
+          "................",
+          "####......####..",
+          "####......####..",
+          "####......####..",
+          "####..##..####..",
+          "##############..",
+          "######..######..",
+          "####......####..",
+          "................",
+          "................",
+          "................",
+      }},
+  };
+  // clang-format on
   for (const ZoomCase& c : cases) {
+    const int width = static_cast<int>(c.cell[0].size());
+    const int height = static_cast<int>(c.cell.size());
     const TextGeometry geometry = GeometryOfZoom(c.zoom);
     EXPECT_EQ(geometry.columns, c.columns);
     EXPECT_EQ(geometry.rows, c.rows);
-    EXPECT_EQ(geometry.cell_width_px, c.width);
-    EXPECT_EQ(geometry.cell_height_px, c.height);
+    EXPECT_EQ(geometry.cell_width_px, width);
+    EXPECT_EQ(geometry.cell_height_px, height);
     TextScreen screen(geometry.columns, geometry.rows, kFonts);
     screen.Feed("\x1b[?25l\x1b[3;4HW");
     Framebuffer frame;
     screen.Draw(geometry, TextLook{0x02, true}, frame);
-    int ink = 0;
     for (int y = 0; y < Framebuffer::kHeight; ++y) {
       for (int x = 0; x < Framebuffer::kWidth; ++x) {
-        const int column = x / c.width, row = y / c.height;
-        const bool in_cell = column == 3 && row == 2;
-        const bool want = in_cell && GlyphPixel('W', geometry.font, x % c.width, y % c.height);
+        const int cell_x = x - 3 * width, cell_y = y - 2 * height;
+        const bool in_cell = cell_x >= 0 && cell_x < width && cell_y >= 0 && cell_y < height;
+        const bool want = in_cell && c.cell[cell_y][cell_x] == '#';
         ASSERT_EQ(frame.Get(x, y), want) << "zoom " << int(c.zoom) << " at " << x << "," << y;
-        ink += want;
       }
     }
-    EXPECT_GT(ink, 10) << "zoom " << int(c.zoom);
   }
 }
 
@@ -180,6 +221,100 @@ TEST(TextScreen, ResizeKeepsWhatFitsAndClearBlanks) {
   EXPECT_EQ(screen.RowText(0), "");
   screen.Feed("x");
   EXPECT_EQ(screen.RowText(0), "x");  // from the top-left corner again
+}
+
+// What libvterm 0.1.4 takes badly (a crash, a loop that never ends, a read
+// or write outside its buffers) leaves the screen going: the text after it
+// shows on the next line, the cursor on the screen.
+TEST(TextScreen, SurvivesWhatLibvtermGetsWrong) {
+  struct Sequence {
+    const char* what;
+    std::vector<std::string> writes;
+  };
+  const Sequence cases[] = {
+      {"17 parameters", {"\x1b[" + std::string(17, ';') + "m"}},
+      {"200 parameters", {"\x1b[" + std::string(200, ';') + "m"}},
+      {"many numbered parameters", {"\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19H"}},
+      {"a number of 40 digits", {"\x1b[" + std::string(40, '9') + "B"}},
+      {"repeat before anything was printed", {"\x1b[5b"}},
+      {"repeat after a character of no width", {"\xe2\x80\x8b\x1b[5b"}},
+      {"an SGR ending in a lone colour, 16 parameters",
+       {"\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;38m"}},
+      {"a string terminator split between writes", {"\x1bPq\x01x\x1b", "\\"}},
+      {"a long OSC", {"\x1b]0;" + std::string(100000, 'x') + "\a"}},
+      {"a long DCS", {"\x1bP" + std::string(100000, 'x') + "\x1b\\"}},
+      {"many intermediates", {"\x1b" + std::string(300, '(') + "B\x1b[" + std::string(300, ' ') + "q"}},
+      {"a character cut short by a control", {"\xc3\na"}},
+      {"a character cut short between writes", {"\xc3", "a"}},
+      {"C1 controls as characters", {"\x1b[80G\xc2\x84\xc2\x85\xc2\x9b"}},
+  };
+  for (const Sequence& c : cases) {
+    TextScreen screen(80, 25, kFonts);
+    for (const std::string& write : c.writes) screen.Feed(write);
+    screen.Feed("\x1b[0m\r\nafter");
+    const TextCursor cursor = screen.Cursor();
+    ASSERT_TRUE(cursor.row >= 0 && cursor.row < 25 && cursor.column >= 0 && cursor.column < 80)
+        << c.what;
+    EXPECT_EQ(screen.RowText(cursor.row), "after") << c.what;
+  }
+}
+
+TEST(TextScreen, RepeatsTheLastCharacterToTheLinesEnd) {
+  TextScreen screen(40, 16, kFonts);
+  screen.Feed("ab\x1b[3bc\r\n\x1b[38Cx\x1b[9b");
+  EXPECT_EQ(screen.RowText(0), "abbbbc");
+  EXPECT_EQ(screen.RowText(1), std::string(38, ' ') + "xx");
+}
+
+// A zoom change between two programs: margins set for 80 x 25 do not stand
+// in 40 x 16, and rows pushed out above the cursor do not take it off the
+// screen.
+TEST(TextScreen, ResizeAfterMarginsAndWithTextBelowTheCursor) {
+  TextScreen margins(80, 25, kFonts);
+  margins.Feed("\x1b[21;25r\x1b[1;70s\x1b[5;7H");
+  margins.Resize(40, 16);
+  EXPECT_EQ(margins.Cursor().row, 4);
+  EXPECT_EQ(margins.Cursor().column, 6);
+  for (int line = 0; line < 30; ++line) margins.Feed("line " + std::to_string(line) + "\r\n");
+  EXPECT_EQ(margins.RowText(14), "line 29");
+  EXPECT_EQ(margins.Cursor().row, 15);
+
+  TextScreen below(80, 25, kFonts);
+  below.Feed("\x1b[24HLine 24\r\nLine 25\x1b[H");
+  below.Resize(64, 18);
+  EXPECT_EQ(below.Cursor().row, 0);
+  EXPECT_EQ(below.RowText(17), "Line 25");
+  below.Feed("top");
+  EXPECT_EQ(below.RowText(0), "top");
+}
+
+// A program that asks where the cursor is and never reads the answers:
+// they stop piling up, and typed keys still go.
+TEST(TextScreen, AnswersNoOneReadsStopPilingUp) {
+  TextScreen screen(80, 25, kFonts);
+  for (int query = 0; query < 10000; ++query) screen.Feed("\x1b[6n");
+  screen.PressKey(key::OfChar('y'));
+  const std::string input = screen.TakeInput();
+  EXPECT_LE(input.size(), TextScreen::kMostWaitingAnswers + 16);
+  EXPECT_EQ(input.back(), 'y');
+  screen.Feed("\x1b[6n");
+  EXPECT_EQ(screen.TakeInput(), "\x1b[1;1R");
+}
+
+// A program that hid its cursor and died inside a string: QEL's pause
+// prompt after it shows whole, the cursor after it, also in inverse video
+// (the cursor's two lines under cell 33 of row 1, 64 x 18 cells of 10 x 11).
+TEST(TextScreen, AnEndedProgramLeavesNoStringOpenAndNoCursorHidden) {
+  TextScreen screen(64, 18, kFonts);
+  screen.Feed("bye\x1b[?25l\x1b]0;never ended");
+  screen.EndProgram();
+  screen.Feed("\r\nPress any key to return to QEL...");
+  EXPECT_EQ(screen.RowText(1), "Press any key to return to QEL...");
+  EXPECT_TRUE(screen.Cursor().visible);
+  Framebuffer frame;
+  screen.Draw(GeometryOfZoom(0x81), TextLook{0x03, true}, frame);
+  EXPECT_EQ(InkIn(frame, 330, 20, 10, 2), 0);
+  EXPECT_EQ(InkIn(frame, 330, 11, 10, 9), 90);
 }
 
 TEST(TextScreen, UnicodeToThePalmtopsCharacters) {

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "host/screen/headless_screen.h"
@@ -36,11 +42,49 @@ TEST(PngSnapshot, IsBlackInkOnWhitePaperAtFullSize) {
   EXPECT_EQ(at(320, 100), 255);
 }
 
-TEST(PngSnapshot, FailsWithoutAFolderToWriteIn) {
+// The names in a folder, in no particular order.
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename());
+  }
+  return names;
+}
+
+TEST(PngSnapshot, FailsWithoutAFolderToWriteInAndLeavesNothing) {
   testing::TempFolder tmp;
+  tmp.MakeFolder("taken");
   EXPECT_FALSE(WritePngSnapshot(Framebuffer{}, tmp / "no/such/folder/snap.png"));
-  EXPECT_FALSE(WritePngSnapshot(Framebuffer{}, tmp.path()));  // a folder, not a file
-  EXPECT_TRUE(tmp.Exists(""));
+  EXPECT_FALSE(WritePngSnapshot(Framebuffer{}, tmp / "taken"));  // a folder, not a file
+  EXPECT_EQ(Entries(tmp.path()), std::vector<std::string>{"taken"});
+  EXPECT_TRUE(Entries(tmp / "taken").empty());
+}
+
+// A disk that fills up while the picture is written: false, and the part
+// written is removed. The file size limit stands in for the full disk, in a
+// child process so that the limit does not outlive the case.
+TEST(PngSnapshot, AWriteThatFailsHalfwayLeavesNoFile) {
+  testing::TempFolder tmp;
+  const std::string path = tmp / "snap.png";
+  Framebuffer frame;
+  for (int i = 0; i < Framebuffer::kWidth; i += 3) frame.Set(i, i % Framebuffer::kHeight, true);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+    const rlimit limit{100, 100};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(WritePngSnapshot(frame, path) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the cut write was reported as written";
+  EXPECT_TRUE(Entries(tmp.path()).empty());
+  // The same picture without the limit is larger than it, so the limit did
+  // cut it.
+  ASSERT_TRUE(WritePngSnapshot(frame, path));
+  EXPECT_GT(std::filesystem::file_size(path), 100u);
 }
 
 TEST(HeadlessScreen, TracksTheGraphicsScreen) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <map>
+#include <optional>
+#include <string>
 
 #include "host/bios/host_clock.h"
 #include "host/settings/host_environment.h"
@@ -80,6 +85,27 @@ TEST_F(HostEnvironmentTest, ReadsClockAndLog) {
   EXPECT_EQ(HostClock(environment.clock).Now().minute, 59);
 }
 
+// The loader's word to the command interpreter: only a plain class name is
+// handed to DOSBox; anything else leaves DOSBox its own window, quietly,
+// since no user sets it.
+TEST_F(HostEnvironmentTest, TakesTheDosWindowClassOnlyWhenItIsAPlainName) {
+  EXPECT_EQ(Read().dos_window_class, "");
+  const std::pair<std::string, std::string> cases[] = {
+      {"qel-dos-2097153", "qel-dos-2097153"},
+      {"a.b_c-9", "a.b_c-9"},
+      {"", ""},
+      {"two words", ""},
+      {"x;rm", ""},
+      {"name\nnext", ""},
+      {std::string(64, 'q'), std::string(64, 'q')},
+      {std::string(65, 'q'), ""},
+  };
+  for (const auto& [value, taken] : cases) {
+    variables["QEL_DOS_WINDOW"] = value;
+    EXPECT_EQ(Read().dos_window_class, taken) << value;
+  }
+}
+
 struct RefusalCase {
   const char* variable;
   std::string value;
@@ -128,11 +154,45 @@ TEST(ParseClockSetting, TakesOnlyRealDatesAndTimes) {
   EXPECT_FALSE(ParseClockSetting(""));
 }
 
-TEST(HostClock, WithoutAFixedTimeGivesAPlausibleNow) {
-  const DateTime now = HostClock().Now();
-  EXPECT_GE(now.year, 2024);
-  EXPECT_GE(now.month, 1);
-  EXPECT_LE(now.month, 12);
+// The date program's reading of the local time, "YYYY-MM-DD HH:MM".
+std::string DateProgramNow() {
+  std::FILE* date = popen("date '+%Y-%m-%d %H:%M'", "r");
+  if (date == nullptr) return "no date program";
+  char line[64] = {};
+  const bool read = std::fgets(line, sizeof line, date) != nullptr;
+  pclose(date);
+  std::string text = read ? line : "";
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+std::string Text(const DateTime& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute);
+  return text;
+}
+
+// Without a fixed time the clock is the local time, as another program
+// reads it at the same moment: in a zone 13 hours and 45 minutes ahead of
+// UTC, so that universal time, or a zone's hours without its minutes,
+// would show. A minute may turn between the readings, so either side counts.
+TEST(HostClock, WithoutAFixedTimeGivesTheLocalTime) {
+  const char* saved = std::getenv("TZ");
+  const std::optional<std::string> saved_zone =
+      saved ? std::optional<std::string>(saved) : std::nullopt;
+  setenv("TZ", "<+1345>-13:45", 1);
+  tzset();
+  const std::string before = DateProgramNow();
+  const std::string now = Text(HostClock().Now());
+  const std::string after = DateProgramNow();
+  if (saved_zone) {
+    setenv("TZ", saved_zone->c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+  EXPECT_TRUE(now == before || now == after) << now << " between " << before << " and " << after;
 }
 
 }  // namespace

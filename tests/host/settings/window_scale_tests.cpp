@@ -55,6 +55,37 @@ TEST(Screenshot, NamedAfterTheMomentAndNeverOverAnotherFile) {
   EXPECT_EQ(FreeScreenshotPath(tmp.path(), moment), tmp / "qel-20261212-093005-3.png");
 }
 
+// Screenshots go where pictures go on a desktop unless the user chose a
+// folder: never into the current folder (a checkout, under tools/run-demo).
+TEST(Screenshot, GoesToTheChosenFolderElseThePicturesFolderElseHome) {
+  testing::TempFolder tmp;
+  tmp.MakeFolder("home/Bilder");
+  tmp.MakeFolder("home/.config");
+  tmp.MakeFolder("shots");
+  tmp.MakeFolder("config");
+  tmp.Write("home/.config/user-dirs.dirs",
+            "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+            "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+  tmp.Write("config/user-dirs.dirs", "XDG_PICTURES_DIR=\"" + (tmp / "shots") + "\"\n");
+  const std::string home = tmp / "home";
+  struct Case {
+    const char* what;
+    ScreenshotPlaces places;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"chosen", {tmp / "mine", tmp / "shots", "", home}, tmp / "mine"},
+      {"pictures from the environment", {"", tmp / "shots", "", home}, tmp / "shots"},
+      {"pictures from user-dirs.dirs", {"", "", "", home}, home + "/Bilder"},
+      {"user-dirs.dirs of XDG_CONFIG_HOME", {"", "", tmp / "config", home}, tmp / "shots"},
+      {"a pictures folder that does not exist", {"", tmp / "gone", tmp / "none", home}, home},
+      {"no home", {"", "", "", ""}, "/tmp"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ScreenshotFolder(c.places), c.folder) << c.what;
+  tmp.Write("home/.config/user-dirs.dirs", "XDG_PICTURES_DIR=\"Bilder\"\n");  // not a path
+  EXPECT_EQ(ScreenshotFolder({"", "", "", home}), home);
+}
+
 TEST(QelScaleSetting, IsReadOrRefusedByName) {
   testing::TempFolder tmp;
   testing::StringConsole console;

@@ -1,0 +1,258 @@
+// qel-dos-frame RUNS SCALE QELRUN -- DOSBOX-COMMAND...: how long a DOS
+// program takes to show in QEL's window, against DOSBox started alone on the
+// same program. The program is the tests' PATTERN.COM (tests/dos/pattern.asm),
+// which paints a known pattern and waits for a key. RUNS times each, in turn:
+//
+//   in QEL: qelrun (QEL_ROOT names a palmtop whose first application is the
+//     program) shows its main screen; from the Enter key (sent as a real key
+//     press) to the first frame of QEL's window that shows the whole pattern;
+//   alone: from starting DOSBOX-COMMAND (its window marked with the class
+//     qel-bench-alone) to the first frame of its window with the pattern;
+//   window: qelrun on its main screen, DOSBOX-COMMAND started with the class
+//     that QEL's window takes in, to the first frame of QEL's window with the
+//     pattern: the window's own share, without the launch (QEL, the
+//     command interpreter, the sandbox).
+//
+// Prints each time, then "median-qel M median-alone M ratio R" and
+// "median-window M ratio R" (milliseconds). Needs an X display (Xvfb) and
+// the XTEST extension.
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr const char* kAloneClass = "qel-bench-alone";
+constexpr auto kGiveUp = std::chrono::seconds(60);
+constexpr auto kPoll = std::chrono::milliseconds(1);
+
+struct Point {
+  int x, y;
+  bool lit;
+};
+// Pixels of the pattern, lit and not: the first four are checked at every
+// turn, the rest once those hold.
+constexpr Point kPattern[] = {
+    {96, 80, true},   {95, 80, false},  {440, 140, true}, {439, 140, false}, {0, 0, true},
+    {639, 199, true}, {320, 100, false}, {24, 30, true},  {25, 30, false},   {400, 20, true},
+    {400, 21, false}, {199, 119, true}, {200, 80, false}, {599, 179, true},  {600, 140, false},
+};
+// QEL's main screen: its title band, and white under it.
+constexpr Point kMainScreen[] = {{639, 0, true}, {0, 9, true}, {639, 10, false}, {320, 10, false}};
+
+Display* g_display = nullptr;
+
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+double Milliseconds(Clock::duration span) {
+  return std::chrono::duration<double, std::milli>(span).count();
+}
+
+std::optional<unsigned long> PixelAt(Window window, int x, int y) {
+  XImage* image = XGetImage(g_display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return std::nullopt;
+  const unsigned long pixel = XGetPixel(image, 0, 0);
+  XDestroyImage(image);
+  return pixel;
+}
+
+// Whether the window shows the points, palmtop pixel (x, y) at window pixel
+// (x * sx, y * sy): every lit point in one colour, every other in another,
+// whichever way round (QEL shows lit pixels as ink, DOSBox as light).
+template <size_t N>
+bool Shows(Window window, const Point (&points)[N], size_t count, int sx, int sy) {
+  std::optional<unsigned long> lit, unlit;
+  for (size_t i = 0; i < std::min(count, N); ++i) {
+    const std::optional<unsigned long> pixel =
+        PixelAt(window, points[i].x * sx + sx / 2, points[i].y * sy + sy / 2);
+    if (!pixel) return false;
+    std::optional<unsigned long>& want = points[i].lit ? lit : unlit;
+    if (!want) want = pixel;
+    if (*want != *pixel) return false;
+  }
+  return lit && unlit && *lit != *unlit;
+}
+
+template <size_t N>
+bool WaitFor(Window window, const Point (&points)[N], int sx, int sy) {
+  const Clock::time_point give_up = Clock::now() + kGiveUp;
+  while (Clock::now() < give_up) {
+    if (Shows(window, points, 4, sx, sy) && Shows(window, points, N, sx, sy)) return true;
+    std::this_thread::sleep_for(kPoll);
+  }
+  return false;
+}
+
+// A shown window on the desktop whose name starts with `name` or whose class
+// is `window_class`.
+Window FindWindow(const char* name, const char* window_class) {
+  const Clock::time_point give_up = Clock::now() + kGiveUp;
+  while (Clock::now() < give_up) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(g_display, DefaultRootWindow(g_display), &root, &parent, &children, &count)) {
+      for (unsigned i = 0; i < count && found == 0; ++i) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(g_display, children[i], &attributes) ||
+            attributes.map_state != IsViewable) {
+          continue;
+        }
+        char* title = nullptr;
+        if (name != nullptr && XFetchName(g_display, children[i], &title) && title != nullptr) {
+          if (std::strncmp(title, name, std::strlen(name)) == 0) found = children[i];
+          XFree(title);
+        }
+        XClassHint hint{};
+        if (window_class != nullptr && XGetClassHint(g_display, children[i], &hint)) {
+          if (hint.res_class != nullptr && std::strcmp(hint.res_class, window_class) == 0)
+            found = children[i];
+          XFree(hint.res_name);
+          XFree(hint.res_class);
+        }
+      }
+      if (children != nullptr) XFree(children);
+    }
+    if (found != 0) return found;
+    std::this_thread::sleep_for(kPoll);
+  }
+  return 0;
+}
+
+pid_t Start(std::vector<std::string> command, const std::vector<std::string>& settings) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0), dup2(null, 1), dup2(null, 2);
+    for (const std::string& setting : settings) putenv(const_cast<char*>(setting.c_str()));
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  return child;
+}
+
+void Press(KeySym symbol) {
+  const KeyCode code = XKeysymToKeycode(g_display, symbol);
+  XTestFakeKeyEvent(g_display, code, True, CurrentTime);
+  XTestFakeKeyEvent(g_display, code, False, CurrentTime);
+  XFlush(g_display);
+}
+
+[[noreturn]] void GiveUp(const char* why, pid_t child) {
+  std::fprintf(stderr, "qel-dos-frame: %s\n", why);
+  if (child > 0) kill(child, SIGKILL);
+  std::exit(1);
+}
+
+double InQel(const std::string& qelrun, int scale) {
+  const pid_t run = Start({qelrun, "--scale", std::to_string(scale)}, {"QEL_DISPLAY=sdl"});
+  const Window window = FindWindow("QEL ", nullptr);
+  if (window == 0) GiveUp("no QEL window", run);
+  if (!WaitFor(window, kMainScreen, scale, scale)) GiveUp("no main screen", run);
+  XSetInputFocus(g_display, window, RevertToParent, CurrentTime);
+  XSync(g_display, False);
+  const Clock::time_point start = Clock::now();
+  Press(XK_Return);
+  if (!WaitFor(window, kPattern, scale, scale)) GiveUp("no pattern in QEL's window", run);
+  const double took = Milliseconds(Clock::now() - start);
+  Press(XK_k);  // the program ends
+  if (!WaitFor(window, kMainScreen, scale, scale)) GiveUp("QEL did not come back", run);
+  Press(XK_Escape);
+  waitpid(run, nullptr, 0);
+  return took;
+}
+
+double InWindow(const std::string& qelrun, int scale, const std::vector<std::string>& command) {
+  const pid_t run = Start({qelrun, "--scale", std::to_string(scale)}, {"QEL_DISPLAY=sdl"});
+  const Window window = FindWindow("QEL ", nullptr);
+  if (window == 0) GiveUp("no QEL window", run);
+  if (!WaitFor(window, kMainScreen, scale, scale)) GiveUp("no main screen", run);
+  XSetInputFocus(g_display, window, RevertToParent, CurrentTime);
+  XSync(g_display, False);
+  const Clock::time_point start = Clock::now();
+  const pid_t dosbox =
+      Start(command, {"SDL_VIDEO_X11_WMCLASS=qel-dos-" + std::to_string(window),
+                      "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
+  if (!WaitFor(window, kPattern, scale, scale)) GiveUp("no pattern in QEL's window", dosbox);
+  const double took = Milliseconds(Clock::now() - start);
+  Press(XK_k);
+  waitpid(dosbox, nullptr, 0);
+  if (!WaitFor(window, kMainScreen, scale, scale)) GiveUp("QEL did not come back", run);
+  Press(XK_Escape);
+  waitpid(run, nullptr, 0);
+  return took;
+}
+
+double Alone(const std::vector<std::string>& command) {
+  const Clock::time_point start = Clock::now();
+  // As qelcmd starts it (no sound), but for the class that finds its window.
+  const pid_t dosbox = Start(command, {std::string("SDL_VIDEO_X11_WMCLASS=") + kAloneClass,
+                                       "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
+  const Window window = FindWindow(nullptr, kAloneClass);
+  if (window == 0) GiveUp("no DOSBox window", dosbox);
+  // DOSBox draws the CGA's lines twice.
+  if (!WaitFor(window, kPattern, 1, 2)) GiveUp("no pattern in DOSBox's window", dosbox);
+  const double took = Milliseconds(Clock::now() - start);
+  XSetInputFocus(g_display, window, RevertToParent, CurrentTime);
+  Press(XK_k);
+  waitpid(dosbox, nullptr, 0);
+  return took;
+}
+
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  const size_t middle = times.size() / 2;
+  return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::atoi(argv[1]) : 0;
+  const int scale = argc > 2 ? std::atoi(argv[2]) : 0;
+  char** split = std::find_if(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--") == 0; });
+  if (runs < 1 || scale < 1 || argc < 6 || split != argv + 4 || split + 1 == argv + argc) {
+    std::fputs("usage: qel-dos-frame RUNS SCALE QELRUN -- DOSBOX-COMMAND...\n", stderr);
+    return 2;
+  }
+  g_display = XOpenDisplay(nullptr);
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (g_display == nullptr || !XTestQueryExtension(g_display, &event, &error, &major, &minor)) {
+    std::fputs("qel-dos-frame: needs an X display with XTEST\n", stderr);
+    return 1;
+  }
+  XSetErrorHandler(IgnoreErrors);
+  const std::vector<std::string> alone(split + 1, argv + argc);
+  std::vector<double> in_qel, by_itself, in_window;
+  for (int i = 0; i < runs; ++i) {
+    in_qel.push_back(InQel(argv[3], scale));
+    by_itself.push_back(Alone(alone));
+    in_window.push_back(InWindow(argv[3], scale, alone));
+    std::printf("qel %.1f alone %.1f window %.1f\n", in_qel.back(), by_itself.back(),
+                in_window.back());
+    std::fflush(stdout);
+  }
+  const double qel = Median(in_qel), single = Median(by_itself), window = Median(in_window);
+  std::printf("median-qel %.1f median-alone %.1f ratio %.2f\n", qel, single, qel / single);
+  std::printf("median-window %.1f ratio %.2f\n", window, window / single);
+  return 0;
+}

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "host/dosbox/dosbox_sandbox.h"
+
+namespace qel {
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+SandboxPlan SamplePlan() {
+  SandboxPlan plan;
+  plan.system = {{"/usr", ""}, {"/lib", "usr/lib"}, {"/etc/ld.so.cache", ""}};
+  plan.dosbox = "/usr/bin/dosbox";
+  plan.drive_folders = {"/home/u/palmtop/d", "/home/u/palmtop/c"};
+  plan.run_folder = "/tmp/qelcmd-1-abcdef";
+  plan.private_drive = "/tmp/qelcmd-1-abcdef/own";
+  plan.info_fd = 5;
+  return plan;
+}
+
+// Where an option with its two values stands, or -1.
+int Find(const Arguments& arguments, const Arguments& option) {
+  const auto at = std::search(arguments.begin(), arguments.end(), option.begin(), option.end());
+  return at == arguments.end() ? -1 : static_cast<int>(at - arguments.begin());
+}
+
+TEST(DosboxSandbox, HoldsTheDrivesAndTheRunAndNothingElseOfTheHost) {
+  const Arguments arguments =
+      SandboxArguments(SamplePlan(), {"/usr/bin/dosbox", "-conf", "/tmp/qelcmd-1-abcdef/x.conf"});
+  for (const Arguments& wanted : std::vector<Arguments>{
+           {"--unshare-net"},
+           {"--die-with-parent"},
+           {"--new-session"},
+           {"--cap-drop", "ALL"},
+           {"--ro-bind", "/usr", "/usr"},
+           {"--symlink", "usr/lib", "/lib"},
+           {"--ro-bind", "/etc/ld.so.cache", "/etc/ld.so.cache"},
+           {"--dev", "/dev"},
+           {"--tmpfs", "/tmp"},
+           {"--bind", "/home/u/palmtop/c", "/home/u/palmtop/c"},
+           {"--bind", "/home/u/palmtop/d", "/home/u/palmtop/d"},
+           {"--ro-bind", "/tmp/qelcmd-1-abcdef", "/tmp/qelcmd-1-abcdef"},
+           {"--bind", "/tmp/qelcmd-1-abcdef/own", "/tmp/qelcmd-1-abcdef/own"},
+           {"--setenv", "HOME", "/tmp"},
+           {"--chdir", "/tmp/qelcmd-1-abcdef"},
+           {"--info-fd", "5"},
+           {"--", "/usr/bin/dosbox", "-conf", "/tmp/qelcmd-1-abcdef/x.conf"},
+       }) {
+    EXPECT_GE(Find(arguments, wanted), 0)
+        << wanted[0] << " " << (wanted.size() > 1 ? wanted[1] : "");
+  }
+  // Only what the plan names is bound: no root, no home, no display.
+  int binds = 0;
+  for (const std::string& word : arguments) {
+    binds += word == "--bind" || word == "--ro-bind" || word == "--dev-bind";
+  }
+  EXPECT_EQ(binds, 7);
+  EXPECT_EQ(Find(arguments, {"--share-net"}), -1);
+  // The command comes last, after the end of bwrap's options.
+  EXPECT_EQ(arguments[arguments.size() - 4], "--");
+}
+
+// bwrap applies its options in order: a later mount covers an earlier one.
+TEST(DosboxSandbox, LaterMountsLieOverEarlierOnes) {
+  SandboxPlan plan = SamplePlan();
+  plan.drive_folders = {"/tmp/root/c/inner", "/tmp/root/c"};  // a drive inside another
+  const Arguments arguments = SandboxArguments(plan, {"dosbox"});
+  const int tmp = Find(arguments, {"--tmpfs", "/tmp"});
+  const int outer = Find(arguments, {"--bind", "/tmp/root/c"});
+  const int inner = Find(arguments, {"--bind", "/tmp/root/c/inner"});
+  const int run = Find(arguments, {"--ro-bind", "/tmp/qelcmd-1-abcdef"});
+  const int own = Find(arguments, {"--bind", "/tmp/qelcmd-1-abcdef/own"});
+  EXPECT_LT(tmp, outer);
+  EXPECT_LT(outer, inner);
+  EXPECT_LT(inner, run);
+  EXPECT_LT(run, own);  // the private drive stays writable in the read-only run folder
+}
+
+TEST(DosboxSandbox, TheDisplayGetsItsSocketAndCookieAlone) {
+  SandboxPlan plan = SamplePlan();
+  plan.dosbox = "/home/u/bin/dosbox";  // found on PATH outside the system's folders
+  plan.display_socket = "/tmp/.X11-unix/X3";
+  plan.xauthority = "/run/user/1000/xauth_abc";
+  const Arguments arguments = SandboxArguments(plan, {"/home/u/bin/dosbox"});
+  EXPECT_GE(Find(arguments, {"--ro-bind", "/home/u/bin/dosbox", "/home/u/bin/dosbox"}), 0);
+  EXPECT_GT(Find(arguments, {"--ro-bind", "/tmp/.X11-unix/X3", "/tmp/.X11-unix/X3"}),
+            Find(arguments, {"--tmpfs", "/tmp"}));
+  EXPECT_GE(Find(arguments, {"--ro-bind", "/run/user/1000/xauth_abc", kSandboxXauthority}), 0);
+  EXPECT_GE(Find(arguments, {"--setenv", "XAUTHORITY", kSandboxXauthority}), 0);
+  plan.info_fd = -1;
+  EXPECT_EQ(Find(SandboxArguments(plan, {"dosbox"}), {"--info-fd"}), -1);
+}
+
+TEST(DosboxSandbox, OnlyALocalDisplayHasASocket) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {":0", "/tmp/.X11-unix/X0"},
+      {":1.0", "/tmp/.X11-unix/X1"},
+      {"unix:12", "/tmp/.X11-unix/X12"},
+      {"unix:2.1", "/tmp/.X11-unix/X2"},
+      {"localhost:10.0", std::nullopt},  // over the network, which the sandbox has not
+      {"remote.example:0", std::nullopt},
+      {"", std::nullopt},
+      {":", std::nullopt},
+      {":x", std::nullopt},
+      {":0/../../etc", std::nullopt},
+  };
+  for (const auto& [display, socket] : cases) EXPECT_EQ(DisplaySocket(display), socket) << display;
+}
+
+TEST(DosboxSandbox, HostSystemEntriesAreTheSystemsOwn) {
+  const std::vector<SystemEntry> entries = HostSystemEntries();
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries[0].path, "/usr");
+  for (const SystemEntry& entry : entries) {
+    EXPECT_TRUE(entry.path == "/usr" || entry.path.rfind("/lib", 0) == 0 || entry.path == "/bin" ||
+                entry.path == "/sbin" || entry.path.rfind("/etc/", 0) == 0)
+        << entry.path;
+  }
+}
+
+}  // namespace
+}  // namespace qel
