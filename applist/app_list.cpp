@@ -53,9 +53,11 @@ void ReadRecords(Toolkit& toolkit, int handle, int count, AppList& list) {
       machine.dos.Close(handle);
       FatalExit(toolkit, kLoadOutOfMemory, kQuitCode);
     }
-    auto record = std::make_unique<AppRecord>(std::move(*block));
-    if (ReadFully(machine.dos, handle, record->bytes()) != record::kSize) break;
-    list.slots[static_cast<size_t>(loaded)] = std::move(record);
+    std::optional<AppRecord>& slot = list.slots[static_cast<size_t>(loaded)];
+    if (ReadFully(machine.dos, handle, slot.emplace(std::move(*block)).bytes()) != record::kSize) {
+      slot.reset();
+      break;
+    }
   }
   SetCount(list, loaded);
 }

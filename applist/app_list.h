@@ -29,7 +29,7 @@ inline constexpr int kNoIndex = 255;  // "no record to skip"
 struct AppList {
   HeapBlock header;  // list_header::kSize bytes: magic, count, slot values
   int count = 0;     // the header's count, as a number
-  std::array<std::unique_ptr<AppRecord>, list_header::kMaxCount> slots;
+  std::array<std::optional<AppRecord>, list_header::kMaxCount> slots;
 
   AppRecord& at(int index) { return *slots[static_cast<size_t>(index)]; }
   const AppRecord& at(int index) const { return *slots[static_cast<size_t>(index)]; }

@@ -43,7 +43,7 @@ AppRecord& AppendRecord(Toolkit& toolkit, AppList& list) {
   std::optional<HeapBlock> block = toolkit.machine().memory.Allocate(record::kSize);
   if (!block) FatalExit(toolkit, kSetAppOutOfMemory, kQuitCode);
   auto& slot = list.slots[static_cast<size_t>(list.count)];
-  slot = std::make_unique<AppRecord>(std::move(*block));
+  slot.emplace(std::move(*block));
   ++list.count;
   return *slot;
 }

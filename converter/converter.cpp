@@ -81,8 +81,7 @@ void ConvertRecords(Memory& memory, Console& console, const LegacyAppList& legac
   PrepareConvertedHeader(converted, legacy.count);
   for (int i = 0; i < legacy.count; ++i) {
     auto& slot = converted.slots[static_cast<size_t>(i)];
-    slot = std::make_unique<AppRecord>(
-        AllocateOrStop(memory, console, record::kSize, kConverterOutOfMemory));
+    slot.emplace(AllocateOrStop(memory, console, record::kSize, kConverterOutOfMemory));
     console.Err(".");
     ConvertRecord(legacy.records[static_cast<size_t>(i)], *slot);
   }

@@ -214,7 +214,7 @@ void MakePalmtop(const fs::path& apps_file, const fs::path& scripts, const fs::p
   for (size_t i = 0; i < apps.size(); ++i) {
     auto block = memory.Allocate(qel::record::kSize);
     if (!block) throw Failure{"no memory for the records"};
-    list.slots[i] = std::make_unique<qel::AppRecord>(std::move(*block));
+    list.slots[i].emplace(std::move(*block));
     FillRecord(apps[i], *list.slots[i]);
     SetIcon(apps[i], art, *list.slots[i]);
     list.count = static_cast<int>(i + 1);

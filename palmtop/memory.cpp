@@ -78,9 +78,9 @@ uint8_t* Memory::Storage(uint32_t cost) {
   if (cost == 0) return nullptr;
   if constexpr (kBlockByBlock) return new uint8_t[cost];
   for (Spare& spare : spares_) {
-    if (spare.cost == cost && !spare.blocks.empty()) {
-      uint8_t* block = spare.blocks.back();
-      spare.blocks.pop_back();
+    if (spare.cost == cost && spare.first != nullptr) {
+      uint8_t* block = spare.first;
+      std::memcpy(&spare.first, block, sizeof spare.first);
       return block;
     }
   }
@@ -105,13 +105,13 @@ void Memory::GiveBack(uint8_t* data, uint32_t cost) {
     delete[] data;
     return;
   }
-  for (Spare& spare : spares_) {
-    if (spare.cost == cost) {
-      spare.blocks.push_back(data);
-      return;
-    }
+  Spare* spare = nullptr;
+  for (Spare& kind : spares_) {
+    if (kind.cost == cost) spare = &kind;
   }
-  spares_.push_back({cost, {data}});
+  if (spare == nullptr) spare = &spares_.emplace_back(Spare{cost, nullptr});
+  std::memcpy(data, &spare->first, sizeof spare->first);
+  spare->first = data;
 }
 
 }  // namespace qel

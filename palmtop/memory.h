@@ -77,9 +77,11 @@ class Memory {
   uint8_t* Storage(uint32_t cost);
   void GiveBack(uint8_t* data, uint32_t cost);
 
+  // The blocks given back of one cost, each holding the address of the
+  // next in its first bytes (a block of any cost has room for it).
   struct Spare {
     uint32_t cost;
-    std::vector<uint8_t*> blocks;
+    uint8_t* first;
   };
 
   uint32_t limit_bytes_;

@@ -88,7 +88,7 @@ class RunDecoder {
         whole = false;
         break;
       }
-      if ((byte & pcx::kRunMark) != pcx::kRunMark) {
+      if (byte < pcx::kRunMark) {  // both top bits set marks a run
         if (to) *to++ = byte;
         --count;
         continue;
@@ -158,6 +158,13 @@ std::optional<PcxLayout> LayoutOf(std::span<const uint8_t> header) {
 template <typename Source>
 void DecodeRows(RunDecoder<Source>& decoder, const PcxLayout& layout, std::span<uint8_t> rows) {
   uint8_t* out = rows.data();
+  if (layout.bytes_per_line == layout.image_row_bytes) {
+    // Nothing dropped at the rows' ends: the rows are one stretch of bytes.
+    if (!decoder.Take(out, static_cast<int>(rows.size()))) {
+      std::fill(out, rows.data() + rows.size(), uint8_t{0});  // at the data's end: white
+    }
+    return;
+  }
   for (int row = 0; row < layout.rows; ++row) {
     uint8_t* skipped = nullptr;
     if (!decoder.Take(out, layout.image_row_bytes) ||

@@ -50,7 +50,11 @@ std::optional<size_t> KeyValueFile::LineOf(std::string_view key) const {
     const std::string_view line = lines_[i];
     size_t at = 0;
     while (at < line.size() && blank(line[at])) ++at;
-    if (line.compare(at, key.size(), key) != 0) continue;
+    // Most lines differ in their first letter: a cheap look first.
+    if (line.size() - at < key.size() || (!key.empty() && line[at] != key[0]) ||
+        line.compare(at, key.size(), key) != 0) {
+      continue;
+    }
     at += key.size();
     while (at < line.size() && blank(line[at])) ++at;
     if (at < line.size() && line[at] == '=') return i;
@@ -58,16 +62,33 @@ std::optional<size_t> KeyValueFile::LineOf(std::string_view key) const {
   return std::nullopt;
 }
 
-std::optional<std::string> KeyValueFile::Get(std::string_view key) const {
+std::optional<std::string_view> KeyValueFile::View(std::string_view key) const {
   const std::optional<size_t> line = LineOf(key);
   if (!line) return std::nullopt;
   const std::string_view text = lines_[*line];
-  return std::string(Trim(text.substr(text.find('=') + 1)));
+  return Trim(text.substr(text.find('=') + 1));
+}
+
+std::optional<std::string> KeyValueFile::Get(std::string_view key) const {
+  const std::optional<std::string_view> value = View(key);
+  if (!value) return std::nullopt;
+  return std::string(*value);
 }
 
 void KeyValueFile::Set(std::string_view key, std::string_view value) {
-  std::string line = std::string(key) + "=" + std::string(value);
-  if (const std::optional<size_t> at = LineOf(key)) {
+  const std::optional<size_t> at = LineOf(key);
+  if (at) {
+    // Most keys are set to what they hold already: the line stays.
+    const std::string_view line = lines_[*at];
+    if (line.size() == key.size() + 1 + value.size() && line.starts_with(key) &&
+        line[key.size()] == '=' && line.ends_with(value)) {
+      return;
+    }
+  }
+  std::string line;
+  line.reserve(key.size() + 1 + value.size());
+  line.append(key).append(1, '=').append(value);
+  if (at) {
     lines_[*at] = std::move(line);
   } else {
     lines_.push_back(std::move(line));

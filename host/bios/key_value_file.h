@@ -21,6 +21,8 @@ class KeyValueFile {
 
   // A key given on several lines has the value of the last one.
   std::optional<std::string> Get(std::string_view key) const;
+  // The same, as a view into the file: valid until the file changes.
+  std::optional<std::string_view> View(std::string_view key) const;
   // Replaces the key's (last) line, or adds one at the end.
   void Set(std::string_view key, std::string_view value);
   // How far a save goes before it returns (see RootFiles::Lasting).

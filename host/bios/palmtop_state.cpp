@@ -13,7 +13,7 @@ constexpr const char* kMachineNames[] = {"95lx", "100lx", "200lx", "other"};
 template <typename Number>
 void ReadNumber(const KeyValueFile& file, const char* key, int base, uint32_t max_value,
                 Number& value) {
-  const std::optional<std::string> text = file.Get(key);
+  const std::optional<std::string_view> text = file.View(key);
   if (!text || text->empty()) return;
   uint32_t number = 0;
   const char* end = text->data() + text->size();

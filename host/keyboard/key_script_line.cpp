@@ -74,8 +74,10 @@ std::optional<KeyCode> FunctionKey(std::string_view token) {
 }
 
 std::optional<KeyCode> NamedCode(std::string_view token) {
+  const char first = token.empty() ? '\0' : LowerAscii(token[0]);
   for (const NamedKey& named : kNamedKeys) {
-    if (token.size() == named.name.size() && SameIgnoringCase(token, named.name)) {
+    if (token.size() == named.name.size() && first == LowerAscii(named.name[0]) &&
+        SameIgnoringCase(token, named.name)) {
       return named.code;
     }
   }

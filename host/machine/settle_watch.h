@@ -11,7 +11,6 @@
 // output does not lengthen it, or a flood would hold the script for ever.
 
 #include <chrono>
-#include <optional>
 
 namespace qel {
 
@@ -36,17 +35,23 @@ class SettleWatch {
   bool Settled(WaitsForInput waits_for_input, Clock::time_point now = Clock::now()) {
     if (now - turn_start_ >= kBusyTime) return true;
     if (!waits_for_input()) {
-      waiting_since_.reset();
+      seen_waiting_ = false;
       return false;
     }
-    if (!waiting_since_ || *waiting_since_ < last_activity_) waiting_since_ = now;
-    return now - last_activity_ >= kSettleTime && now - *waiting_since_ >= kSettleTime;
+    if (!seen_waiting_ || waiting_since_ < last_activity_) {
+      seen_waiting_ = true;
+      waiting_since_ = now;
+    }
+    return now - last_activity_ >= kSettleTime && now - waiting_since_ >= kSettleTime;
   }
 
  private:
   Clock::time_point last_activity_ = Clock::now();
   Clock::time_point turn_start_ = Clock::now();
-  std::optional<Clock::time_point> waiting_since_;
+  // A flag beside the time, not an optional time, which gcc 12 warns of as
+  // read before it is set once its copies are inlined.
+  bool seen_waiting_ = false;
+  Clock::time_point waiting_since_;
 };
 
 }  // namespace qel

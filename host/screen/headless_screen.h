@@ -8,6 +8,9 @@ namespace qel {
 
 class HeadlessScreen : public Screen {
  public:
+  // Its own constructor, so that making one does not first zero its whole
+  // frame, which the frame's own constructor clears anyway.
+  HeadlessScreen() {}  // NOLINT(modernize-use-equals-default)
   Framebuffer& Frame() override { return frame_; }
   void OpenGraphics() override { graphics_ = true; }
   void CloseGraphics() override { graphics_ = false; }

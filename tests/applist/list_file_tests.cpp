@@ -59,7 +59,7 @@ class ListFileTest : public ::testing::Test {
       ASSERT_TRUE(block);
       auto bytes = Record(names[i], static_cast<uint8_t>(i));
       std::copy(bytes.begin(), bytes.end(), block->bytes().begin());
-      list.slots[i] = std::make_unique<AppRecord>(std::move(*block));
+      list.slots[i].emplace(std::move(*block));
     }
     list.count = static_cast<int>(names.size());
   }

@@ -34,7 +34,7 @@ TEST(SaveAppListWindowTest, ShowsProgressAndGivesTheScreenBack) {
   for (int i = 0; i < 4; ++i) {
     auto block = fake.memory.Allocate(record::kSize);
     ASSERT_TRUE(block);
-    list.slots[static_cast<size_t>(i)] = std::make_unique<AppRecord>(std::move(*block));
+    list.slots[static_cast<size_t>(i)].emplace(std::move(*block));
   }
   list.count = 4;
   for (size_t i = 0; i < fake.screen.frame.bits.size(); ++i) {

@@ -62,7 +62,7 @@ start_qel() {
   (
     cd "$QEL_SCRATCH"
     status=0
-    QEL_ROOT="$root" QEL_DISPLAY=sdl QEL_CLOCK="2026-12-12 09:30" timeout 300 \
+    QEL_ROOT="$root" QEL_DISPLAY=sdl QEL_CLOCK="2026-12-12 09:30" QEL_SCREENSHOT_DIR="$QEL_SCRATCH" timeout 300 \
       "$QEL_BIN/qelrun" --scale "$scale" </dev/null >"$QEL_SCRATCH/out.txt" \
       2>"$QEL_SCRATCH/run-err.txt" || status=$?
     echo "$status" >"$QEL_SCRATCH/status"

@@ -117,8 +117,8 @@ put("dos_path", "loop", "c:\\\nloop\\x\\*.*")
 put("dos_path", "mask", "d:\\dos\n*.COM")
 
 # The text screen: byte 0 the pieces (bits 0-5, 0 for one piece) and the first
-# zoom (bits 6-7), byte 1 the zoom changes (bits 0-6) and a drawing at the
-# end (bit 7), then what a program writes: the sequences an outside review
+# zoom (bits 6-7), byte 1 the zoom changes (bits 0-3) and a drawing at the
+# end (bits 4-7), then what a program writes: the sequences an outside review
 # tried, and the inputs that found faults.
 ESC = b"\x1b"
 review = {
@@ -147,7 +147,7 @@ for name, output in review.items():
     # Whole at 80 x 25; and in pieces of 7 at 64 x 18, the zoom changing
     # every 3 pieces, drawn at the end (the ST split falls between pieces).
     put("text_screen", name, b"\x00\x00" + output)
-    put("text_screen", name + "_in_pieces", bytes([0x47, 0x83]) + output)
+    put("text_screen", name + "_in_pieces", bytes([0x47, 0xF3]) + output)
 # Found by the first runs, against a libvterm built with the sanitizers: a
 # character cut short (a stack write), a C1 control as a character (the
 # cursor off the screen).

@@ -6,9 +6,10 @@
 //
 // Input: byte 0 says how the output comes (bits 0-5: pieces of that many
 // bytes, 0 for one piece; bits 6-7: the first zoom), byte 1 how often the
-// zoom changes (bits 0-6: after every that many pieces, 0 never) and
-// whether the screen is drawn at the end (bit 7: drawing costs most of a
-// run), the rest is the program's output.
+// zoom changes (bits 0-3: after every that many pieces, at most eight
+// times, 0 never) and whether the screen is drawn at the end (bits 4-7 all
+// set: a drawing costs as much as a dozen runs, so one run in 16 draws), the
+// rest is the program's output.
 
 #include <cstdint>
 #include <string>
@@ -92,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const size_t piece = data[0] & 0x3F;
   size_t zoom = data[0] >> 6;
-  const size_t resize_every = data[1] & 0x7F;
-  const bool draw = (data[1] & 0x80) != 0;
+  const size_t resize_every = data[1] & 0x0F;
+  const bool draw = (data[1] & 0xF0) == 0xF0;
   const std::string_view output(reinterpret_cast<const char*>(data + 2), size - 2);
 
   TextGeometry geometry = GeometryOfZoom(kZooms[zoom], false);
@@ -106,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string passed;
     guard.Pass(bytes, passed);
     CheckPassed(passed);
-    if (resize_every != 0 && ++pieces % resize_every == 0) {
+    if (resize_every != 0 && ++pieces % resize_every == 0 && pieces / resize_every <= 8) {
       zoom = (zoom + 1) % std::size(kZooms);
       geometry = GeometryOfZoom(kZooms[zoom], false);
       screen.Resize(geometry.columns, geometry.rows);

@@ -14,7 +14,7 @@ inline AppRecord& AddApp(AppList& list, Memory& memory, std::string_view name,
                          std::string_view path = "") {
   std::optional<HeapBlock> block = memory.Allocate(record::kSize);
   auto& slot = list.slots[static_cast<size_t>(list.count)];
-  slot = std::make_unique<AppRecord>(std::move(*block));
+  slot.emplace(std::move(*block));
   slot->set_name(name);
   slot->set_path(path);
   ++list.count;

@@ -522,16 +522,15 @@ void ReadToolList(std::span<const uint8_t> bytes, const std::string& name, ToolL
         bytes.subspan(list_header::kSize + record_size * static_cast<size_t>(i), record_size);
     std::optional<HeapBlock> block = out.memory.Allocate(record::kSize);
     if (!block) throw ToolError(name + ": no memory for the list");
-    auto app = std::make_unique<AppRecord>(std::move(*block));
+    AppRecord& app = out.list.slots[static_cast<size_t>(i)].emplace(std::move(*block));
     if (legacy) {
       std::optional<HeapBlock> old_block = out.memory.Allocate(legacy_record::kSize);
       if (!old_block) throw ToolError(name + ": no memory for the list");
       std::copy(source.begin(), source.end(), old_block->bytes().begin());
-      ConvertRecord(LegacyAppRecord(std::move(*old_block)), *app);
+      ConvertRecord(LegacyAppRecord(std::move(*old_block)), app);
     } else {
-      std::copy(source.begin(), source.end(), app->bytes().begin());
+      std::copy(source.begin(), source.end(), app.bytes().begin());
     }
-    out.list.slots[static_cast<size_t>(i)] = std::move(app);
   }
   out.list.count = count;
   PutU16(out.list.header.bytes(), list_header::kCountOffset, static_cast<uint16_t>(count));
@@ -595,7 +594,7 @@ std::vector<uint8_t> ListFileFromJson(std::string_view text, const std::string& 
         }
         std::optional<HeapBlock> block = made.memory.Allocate(record::kSize);
         if (!block) throw ToolError(name + ": no memory for the list");
-        made.list.slots[i] = std::make_unique<AppRecord>(std::move(*block));
+        made.list.slots[i].emplace(std::move(*block));
         importer.Record(apps[i], FieldName("applications", i), *made.list.slots[i]);
       }
       made.list.count = static_cast<int>(std::min(apps.size(), kMaxApplications));
