@@ -13,8 +13,7 @@ source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/x_display.bash"
 : "${QEL_BIN:?}" "${QEL_SCRATCH:?}"
 unset QEL_ROOT QEL_DISPLAY QEL_CLOCK QEL_SERVICE_LOG QEL_SCALE QEL_DOS_WINDOW WAYLAND_DISPLAY DISPLAY \
-  SDL_VIDEODRIVER XDG_PICTURES_DIR
-export QEL_SCREENSHOT_DIR="$QEL_SCRATCH/shots"
+  SDL_VIDEODRIVER
 pattern_com="$QEL_BIN/../test-tools/dos/PATTERN.COM"
 close_window="$QEL_BIN/../test-tools/x_close_window"
 if [[ ! -e "$QEL_BIN/qel-sdl.so" ]]; then
@@ -30,7 +29,7 @@ for tool in dosbox Xvfb xdotool xwininfo import convert "$close_window"; do
 done
 
 root="$QEL_SCRATCH/root"
-mkdir -p "$root/c/apps" "$root/c/_dat" "$root/d/dos" "$QEL_SCRATCH/tmp" "$QEL_SCREENSHOT_DIR"
+mkdir -p "$root/c/apps" "$root/c/_dat" "$root/d/dos" "$QEL_SCRATCH/tmp"
 export TMPDIR="$QEL_SCRATCH/tmp"
 cp "$pattern_com" "$root/c/apps/PATTERN.COM"
 printf '#!/bin/sh\nexec "$QEL_BIN/qelcmd" "$@"\n' >"$root/d/dos/command.com"
@@ -130,10 +129,10 @@ expect_eq "$(desktop_windows | tr '\n' ' ')" "$window " "windows on the desktop"
 # 3. Print Screen is still QEL's: a screenshot of the program, black on white.
 xdotool key Print
 for _ in $(seq 150); do
-  compgen -G "$QEL_SCREENSHOT_DIR/qel-*.png" >/dev/null && break
+  compgen -G "$QEL_SCRATCH/qel-*.png" >/dev/null && break
   sleep 0.1
 done
-shot=$(compgen -G "$QEL_SCREENSHOT_DIR/qel-*.png" | head -1) || true
+shot=$(compgen -G "$QEL_SCRATCH/qel-*.png" | head -1) || true
 if [[ -z "$shot" ]]; then
   fail "no screenshot from Print Screen during the program"
 else
