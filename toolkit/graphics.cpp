@@ -257,6 +257,8 @@ void PutSideRows(uint8_t* row, const SideBytes& sides, int rows) {
 // The same two runs in each of the rows [ys.low, ys.high], in one pass down
 // the rows; solid ink.
 void PutSides(Framebuffer& frame, Span a, Span b, Span ys, Op op) {
+  // Rows all above or below the screen clip to none, and have no first row.
+  if (ys.low > ys.high) return;
   const SideBytes sides(a, b);
   WithOp(InkOp(op), [&]<Op kOp>() {
     PutSideRows<kOp>(&frame.bits[ys.low * kStride], sides, ys.high - ys.low + 1);

@@ -135,7 +135,13 @@ void TextScreen::Feed(std::string_view bytes) {
   for (size_t at = 0; at < bytes.size(); at += kLongestSlice) {
     passed.clear();
     guard_.Pass(bytes.substr(at, kLongestSlice), passed);
-    Write(passed);
+    size_t from = 0;
+    for (const size_t restore : guard_.cursor_restores()) {
+      Write(std::string_view(passed).substr(from, restore - from));
+      KeepCursorOnScreen();
+      from = restore;
+    }
+    Write(std::string_view(passed).substr(from));
   }
   changed_ = true;
 }
@@ -151,19 +157,34 @@ void TextScreen::Write(std::string_view bytes) {
 void TextScreen::Resize(int columns, int rows) {
   if (columns == columns_ && rows == rows_) return;
   // Margins set for the old size would stand outside the new one, where
-  // libvterm scrolls rows that are not there. Saved and restored around
-  // their reset, the cursor stays where it was.
-  Feed("\x18\x1b" "7\x1b[r\x1b[s\x1b" "8");
+  // libvterm scrolls rows that are not there: they go, as a terminal's do
+  // when its window changes size, and the cursor goes back where it was.
+  const TextCursor cursor = Cursor();
+  Feed("\x18\x1b[r\x1b[s\x1b[" + std::to_string(cursor.row + 1) + ";" +
+       std::to_string(cursor.column + 1) + "H");
   columns_ = columns;
   rows_ = rows;
   vterm_set_size(vterm_, rows, columns);
   guard_.SetColumns(columns);
-  // Shorter, libvterm pushes the rows above the cursor out and can leave it
-  // above the top row: it goes back down by as many.
+  KeepCursorOnScreen();
+  changed_ = true;
+}
+
+// libvterm leaves the cursor outside the screen in two ways: a shorter
+// screen pushes rows out above it and can take it above the top row, and a
+// saved cursor comes back where it was saved, also beyond a screen made
+// smaller since. It is moved back by as much, before anything is written
+// there; moving up puts its column on the screen too.
+void TextScreen::KeepCursorOnScreen() {
   VTermPos cursor{};
   vterm_state_get_cursorpos(state_, &cursor);
-  if (cursor.row < 0) Write("\x1b[" + std::to_string(-cursor.row) + "B");
-  changed_ = true;
+  if (cursor.row < 0) {
+    Write("\x1b[" + std::to_string(-cursor.row) + "B");
+  } else if (cursor.row >= rows_) {
+    Write("\x1b[" + std::to_string(cursor.row - rows_ + 1) + "A");
+  } else if (cursor.col < 0 || cursor.col >= columns_) {
+    Write("\x1b[" + std::to_string(cursor.col < 0 ? 1 : columns_) + "G");
+  }
 }
 
 void TextScreen::Clear() {

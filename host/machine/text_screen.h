@@ -91,6 +91,7 @@ class TextScreen {
   friend struct TextScreenEvents;
 
   void Write(std::string_view bytes);
+  void KeepCursorOnScreen();
 
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;

@@ -28,6 +28,7 @@ int FollowingBytes(unsigned char lead) {
 }  // namespace
 
 void VtermGuard::Pass(std::string_view bytes, std::string& out) {
+  cursor_restores_.clear();
   for (const char c : bytes) Byte(static_cast<unsigned char>(c), out);
 }
 
@@ -166,6 +167,7 @@ void VtermGuard::Escape(unsigned char c, std::string& out) {
     out += intermediates_;
     out += static_cast<char>(c);
     state_ = State::kText;
+    if (c == '8' && intermediates_.empty()) cursor_restores_.push_back(out.size());
   }
 }
 
@@ -231,6 +233,11 @@ void VtermGuard::EndControl(unsigned char final_byte, std::string& out) {
   }
   out += intermediates_;
   out += static_cast<char>(final_byte);
+  if (leader_ == "?" && intermediates_.empty() && final_byte == 'l' &&
+      std::any_of(parameters_, parameters_ + count,
+                  [](const Parameter& p) { return p.value == 1048 || p.value == 1049; })) {
+    cursor_restores_.push_back(out.size());
+  }
 }
 
 // The last character again, as often as asked and at most a line's worth:

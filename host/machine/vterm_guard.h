@@ -17,6 +17,8 @@
 //   buffer on its stack;
 // - a C1 control written as a character (U+0080 to U+009F) has a width of
 //   -1 and moves the cursor off the screen, where the next one is written;
+// - a saved cursor put back after the screen became smaller lands outside
+//   it, where the next text is written;
 // - a string or a write of any length is copied onto its stack whole.
 //
 // The guard follows libvterm's parser state for state, byte for byte, so
@@ -32,6 +34,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qel {
 
@@ -46,6 +49,12 @@ class VtermGuard {
   // and sequences, to be written in one piece; a sequence or a character
   // still open at the end waits for the next call.
   void Pass(std::string_view bytes, std::string& out);
+  // Where in `out` of the last call a sequence that puts a saved cursor
+  // back ended (ESC 8, DECRST 1048 or 1049). libvterm puts it back as it
+  // was saved, also beyond a screen made smaller since, and writes the next
+  // text there: the writer stops after each, to bring the cursor back onto
+  // the screen.
+  const std::vector<size_t>& cursor_restores() const { return cursor_restores_; }
   // The repeat never runs past one line of this many cells.
   void SetColumns(int columns) { columns_ = columns; }
 
@@ -78,6 +87,8 @@ class VtermGuard {
   bool overflowed_ = false;  // parameters beyond the array are dropped
   char string_kind_ = ']';  // 'P' DCS or ']' OSC
   std::string string_;      // held until its end
+
+  std::vector<size_t> cursor_restores_;
 
   // The last character printed, whole, for the repeat.
   std::string last_character_;

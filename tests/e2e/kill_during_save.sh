@@ -36,9 +36,12 @@ fresh_files() {
   cp "$QEL_SCRATCH/old.dat" "$dat/applst.dat"
 }
 # qel under strace; its exit status (137 when a kill landed) in $status.
+# The sanitizer build's leak check cannot run in a traced program and would
+# turn every end into exit 1: it stays off here.
 traced_run() {
   status=0
-  strace -qq "$@" "$QEL_BIN/qel" '~e2e' <"$QEL_SCRATCH/keys" >/dev/null 2>&1 || status=$?
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    strace -qq "$@" "$QEL_BIN/qel" '~e2e' <"$QEL_SCRATCH/keys" >/dev/null 2>&1 || status=$?
 }
 # The calls of a whole run from the creation of the list's new file to the
 # renaming of the settings file's into place, one a line, each as its name

@@ -279,6 +279,17 @@ TEST(TextScreen, ResizeAfterMarginsAndWithTextBelowTheCursor) {
   EXPECT_EQ(margins.RowText(14), "line 29");
   EXPECT_EQ(margins.Cursor().row, 15);
 
+  // A cursor saved on the larger screen comes back onto the smaller one,
+  // by ESC 8 and by the end of the alternate screen alike.
+  for (const char* restore : {"\x1b" "8", "\x1b[?1049l", "\x1b[?1;1048l"}) {
+    TextScreen saved(80, 25, kFonts);
+    saved.Feed(std::string("\x1b[24;70H") + (restore[2] == '?' ? "\x1b[?1049h" : "\x1b" "7"));
+    saved.Resize(40, 16);
+    saved.Feed(std::string(restore) + "x");
+    EXPECT_EQ(saved.Cursor().row, 15) << restore + 1;
+    EXPECT_EQ(saved.RowText(15), std::string(39, ' ') + "x") << restore + 1;
+  }
+
   TextScreen below(80, 25, kFonts);
   below.Feed("\x1b[24HLine 24\r\nLine 25\x1b[H");
   below.Resize(64, 18);

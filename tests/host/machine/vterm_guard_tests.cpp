@@ -81,5 +81,17 @@ TEST(VtermGuard, FollowsLibvtermsParserState) {
   EXPECT_EQ(Passed({"\x1b\xc3\xa9" "A"}), "\x1b" "A");  // libvterm stays in the escape
 }
 
+// Each sequence that puts a saved cursor back is marked where it ends, so
+// that the writer can stop there.
+TEST(VtermGuard, MarksWhereASavedCursorComesBack) {
+  VtermGuard guard;
+  std::string out;
+  guard.Pass("a\x1b" "8b\x1b[?25;1049lc\x1b[?1048hd\x1b[?1048le\x1b(8", out);
+  EXPECT_EQ(out, "a\x1b" "8b\x1b[?25;1049lc\x1b[?1048hd\x1b[?1048le\x1b(8");
+  EXPECT_EQ(guard.cursor_restores(), (std::vector<size_t>{3, 15, 33}));
+  guard.Pass("x", out);
+  EXPECT_TRUE(guard.cursor_restores().empty());
+}
+
 }  // namespace
 }  // namespace qel
