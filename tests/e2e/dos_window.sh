@@ -34,11 +34,9 @@ export TMPDIR="$QEL_SCRATCH/tmp"
 cp "$pattern_com" "$root/c/apps/PATTERN.COM"
 printf '#!/bin/sh\nexec "$QEL_BIN/qelcmd" "$@"\n' >"$root/d/dos/command.com"
 chmod +x "$root/d/dos/command.com"
-field() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }
 {
-  field QEL240 10; printf '\x01\x00'; head -c 480 /dev/zero
-  field '&Pattern' 20; field 'c:\apps\pattern.com' 40; field '' 40; field '' 100
-  printf '\x00SCFPRE\x00\x00'; head -c 200 /dev/zero
+  list_header 1
+  app '&Pattern' 'c:\apps\pattern.com' '' '\x00SCFPRE\x00'
 } >"$root/c/_dat/applst.dat"
 report="$root/c/PATTERN.TXT"
 

@@ -44,11 +44,6 @@ script hider.bat 'printf "bye\033[?25l\033]0;never ended"'
 # The list. Options: help, zoom, mono, dither, invert, pause, ask for
 # arguments, serial port. The first launches by Enter (so its pause is
 # saved), the others by their letters.
-field() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }
-app() {
-  field "$1" 20; field "c:\\apps\\$2" 40; field "$3" 40; field '' 100
-  printf "$4"'\x00'; head -c 200 /dev/zero
-}
 apps=(
   'Hider|hider.bat||\x00MCFNWE\x00'
   '&Escapes|escapes.bat||\x00SCFPRE\x00'
@@ -60,16 +55,16 @@ apps=(
   'Eig&hty|sizer.bat|eighty|\x00SCFPRE\x00'
 )
 {
-  field QEL240 10; printf "\\x$(printf %02x ${#apps[@]})\\x00"; head -c 480 /dev/zero
+  list_header ${#apps[@]}
   for entry in "${apps[@]}"; do
     IFS='|' read -r name file tail options <<<"$entry"
-    app "$name" "$file" "$tail" "$options"
+    app "$name" "c:\\apps\\$file" "$tail" "$options"
   done
 } >"$root/c/_dat/applst.dat"
 
 # Runs qelrun with the keys after the first argument as its key script; its
 # output goes to the first argument, its errors and status to err and status.
-run() {
+run_into() {
   local out=$1
   shift
   status=0
@@ -86,7 +81,7 @@ mkdir -p "$snaps"
 # prompt after it shows whole on the inverse-video screen, with the cursor
 # after it (64 x 18 cells of 10 x 11; the cursor's two lines under cell 33
 # of row 1, white on black).
-run "$out" Enter "!snap $snaps/pause.png" x Esc
+run_into "$out" Enter "!snap $snaps/pause.png" x Esc
 expect_eq "$status" 0 "qelrun after the hider ($(cat "$QEL_SCRATCH/err"))"
 expect_eq "$(mean "$snaps/pause.png" 10 2 330 20)" 1 "the cursor after the pause prompt"
 awk -v m="$(mean "$snaps/pause.png" 330 11 0 11)" 'BEGIN { exit !(m > 0 && m < 1) }' ||
@@ -94,14 +89,14 @@ awk -v m="$(mean "$snaps/pause.png" 330 11 0 11)" 'BEGIN { exit !(m > 0 && m < 1
 
 # 2. The escape sequences: the application goes on after them and reads
 # what is typed; qelrun ends as at any quit.
-run "$out" e 'type:fine' Enter Esc
+run_into "$out" e 'type:fine' Enter Esc
 expect_eq "$status" 0 "qelrun after the escape sequences ($(cat "$QEL_SCRATCH/err"))"
 expect_eq "$(cat "$QEL_SCRATCH/typed" 2>/dev/null)" "escapes read [fine]" "what the application read"
 grep -q '^still here$' "$out" || fail "the application's text after the sequences"
 
 # 3. An application that crashes six times running, then one stopped with
 # Ctrl+C three times: QEL comes back after each, and quits at Esc.
-run "$out" s s s s s s i "$ctrl_c" i "$ctrl_c" i "$ctrl_c" Esc
+run_into "$out" s s s s s s i "$ctrl_c" i "$ctrl_c" i "$ctrl_c" Esc
 expect_eq "$status" 0 "qelrun after the crashes ($(cat "$QEL_SCRATCH/err"))"
 expect_eq "$(sort "$QEL_SCRATCH/deaths" | uniq -c | tr -s ' ' | tr '\n' ,)" " 3 interrupt, 6 segv," \
   "the applications' deaths"
@@ -111,12 +106,12 @@ grep -q 'three times in a row' "$QEL_SCRATCH/err" && fail "the applications' dea
 # reading: each gets its Ctrl+C (the flood's copy goes nowhere, it would
 # fill the disk); then one still printing when the script ends gets end of
 # input and the hang-up, and QEL quits.
-run "$out" t "$ctrl_c" Esc
+run_into "$out" t "$ctrl_c" Esc
 expect_eq "$status" 0 "qelrun after the ticker ($(cat "$QEL_SCRATCH/err"))"
 grep -q '^tick$' "$out" || fail "the ticker did not run"
-run /dev/null l "$ctrl_c" Esc
+run_into /dev/null l "$ctrl_c" Esc
 expect_eq "$status" 0 "qelrun after the flood ($(cat "$QEL_SCRATCH/err"))"
-run "$out" t
+run_into "$out" t
 expect_eq "$status" 0 "qelrun with the ticker running at the script's end ($(cat "$QEL_SCRATCH/err"))"
 
 # 5. A size set by a program does not reach the next one; launches that
@@ -132,7 +127,7 @@ done
 rm -f "$QEL_SCRATCH/sizes"
 keys=(h h)
 for _ in $(seq 6); do keys+=(o h); done
-run "$out" "${keys[@]}" Esc
+run_into "$out" "${keys[@]}" Esc
 stop_busy
 expect_eq "$status" 0 "qelrun after the sizers ($(cat "$QEL_SCRATCH/err"))"
 want="eighty 25 80,eighty 25 80,"

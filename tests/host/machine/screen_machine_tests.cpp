@@ -148,5 +148,15 @@ TEST_F(ScreenMachineTest, AProgramThatNeverReadsGetsTheKeysInTheEnd) {
   EXPECT_EQ(Runs(), 2);
 }
 
+// A program that floods its terminal while a key waits for it is never seen
+// waiting and never quiet; it gets the key after a bounded time all the same.
+TEST_F(ScreenMachineTest, AProgramThatFloodsGetsTheKeysInTheEnd) {
+  const MachineEnd end = Run({"floods", "quit"}, "Enter\n");
+  ASSERT_TRUE(end.ended) << "the key never came";
+  EXPECT_EQ(end.status, 0) << end.errors;
+  EXPECT_TRUE(Noted(1, "input")) << tmp.Read("notes");
+  EXPECT_EQ(Runs(), 2);
+}
+
 }  // namespace
 }  // namespace qel
