@@ -444,17 +444,15 @@ std::optional<int> StartAndWait(const DosboxLaunch& launch, const std::string& f
   return status;
 }
 
-// How the sandbox will be made, or why it cannot be: no bwrap, no user
-// namespaces, a display it cannot hold.
+// How the sandbox will be made, or why it cannot be: no bwrap, a display
+// it cannot hold. Whether this host lets bwrap make a sandbox at all (user
+// namespaces) is asked only when the run's own sandbox fails: a trial
+// before every launch would cost a second bwrap start each time.
 std::optional<std::string> FindSandbox(const HostEnvironment& environment, DosboxLaunch& launch,
                                        std::string& why_not) {
   const std::optional<std::string> bwrap = FindOnPath("bwrap");
   if (!bwrap) {
     why_not = "bwrap is not installed (Debian package \"bubblewrap\")";
-    return std::nullopt;
-  }
-  if (const std::optional<std::string> unavailable = SandboxUnavailable(*bwrap)) {
-    why_not = *unavailable;
     return std::nullopt;
   }
   if (environment.display != DisplayKind::kHeadless) {
@@ -477,6 +475,20 @@ std::optional<std::string> FindSandbox(const HostEnvironment& environment, Dosbo
     if (!Exists(launch.xauthority)) launch.xauthority.clear();
   }
   return bwrap;
+}
+
+void WarnUnsandboxed(const std::string& why_not, Console& console) {
+  console.Err(
+      "qelcmd: DOSBox runs without its sandbox, so a DOS program may reach more of "
+      "the host than the drives: " +
+      why_not + "\n");
+}
+
+// Whether bwrap gave up on the sandbox before DOSBox came to the program.
+bool SandboxRefused(const std::string& folder) {
+  return ParseRunStatus(ReadWhole(folder + "/own/" + kErrorlevelFile)).outcome ==
+             RunOutcome::kNotReached &&
+         !SandboxError(ReadWhole(folder + "/dosbox.log")).empty();
 }
 
 // What the run came to, for the interpreter's exit status: the errorlevel,
@@ -537,12 +549,7 @@ int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind
   launch.dosbox = *dosbox;
   std::string why_not;
   launch.bwrap = FindSandbox(environment, launch, why_not);
-  if (!launch.bwrap) {
-    console.Err(
-        "qelcmd: DOSBox runs without its sandbox, so a DOS program may reach more of "
-        "the host than the drives: " +
-        why_not + "\n");
-  }
+  if (!launch.bwrap) WarnUnsandboxed(why_not, console);
   const std::string base = RunFolderBase();
   ClearStaleRunFolders(base);
   RunFolder folder(base);
@@ -561,7 +568,17 @@ int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind
   console.Flush();
   MarkDosboxWindow(environment);
   TerminalKeysIgnored keys_ignored;
-  const std::optional<int> status = StartAndWait(launch, folder.path(), arguments);
+  std::optional<int> status = StartAndWait(launch, folder.path(), arguments);
+  if (status && launch.bwrap && SandboxRefused(folder.path())) {
+    // bwrap stopped before DOSBox started. Where no sandbox can be made on
+    // this host, DOSBox runs as it would without bwrap, and says so; where
+    // only this one failed, Outcome names bwrap's complaint.
+    if (const std::optional<std::string> unavailable = SandboxUnavailable(*launch.bwrap)) {
+      WarnUnsandboxed(*unavailable, console);
+      launch.bwrap.reset();
+      status = StartAndWait(launch, folder.path(), arguments);
+    }
+  }
   if (!status) {
     console.Err(prefix + "cannot start DOSBox\n");
     return 1;
