@@ -8,8 +8,9 @@
 // bytes, 0 for one piece; bits 6-7: the first zoom), byte 1 how often the
 // zoom changes (bits 0-3: after every that many pieces, at most eight
 // times, 0 never) and whether the screen is drawn at the end (bits 4-7 all
-// set: a drawing costs as much as a dozen runs, so one run in 16 draws), the
-// rest is the program's output.
+// set and an input length that is a multiple of eight: with the coverage
+// counters a drawing costs as much as fifty runs, so one run in 128 draws),
+// the rest is the program's output.
 
 #include <cstdint>
 #include <string>
@@ -94,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t piece = data[0] & 0x3F;
   size_t zoom = data[0] >> 6;
   const size_t resize_every = data[1] & 0x0F;
-  const bool draw = (data[1] & 0xF0) == 0xF0;
+  const bool draw = (data[1] & 0xF0) == 0xF0 && size % 8 == 0;
   const std::string_view output(reinterpret_cast<const char*>(data + 2), size - 2);
 
   TextGeometry geometry = GeometryOfZoom(kZooms[zoom], false);
