@@ -254,6 +254,50 @@ void PutSideRows(uint8_t* row, const SideBytes& sides, int rows) {
   if (sides.count > 2) PutByteColumns<kOp>(row, sides.bytes[2], sides.bytes[3], rows);
 }
 
+// A frame whose sides lie each in a byte of its own, the first and the last
+// byte of its bands.
+struct FrameBytes {
+  int first;
+  ptrdiff_t last;  // from the first
+  uint8_t first_mask, last_mask;  // of the bands
+  uint8_t left, right;            // of the sides
+};
+
+// Bands of `thickness` rows from `top` down and from the sides' end, the
+// sides between them: all in one go, with its masks in locals.
+template <Op kOp>
+void PutFrame(uint8_t* top, FrameBytes bytes, int thickness, int side_rows) {
+  uint8_t* at = top + bytes.first;
+  const ptrdiff_t last = bytes.last;
+  const size_t middle = static_cast<size_t>(last - 1);
+  const uint8_t first_mask = bytes.first_mask, last_mask = bytes.last_mask;
+  const auto band = [&] {
+    for (int i = 0; i < thickness; ++i, at += kStride) {
+      ApplyWhole<kOp>(at[0], first_mask);
+      FillMiddle<kOp>(at + 1, middle);
+      ApplyWhole<kOp>(at[last], last_mask);
+    }
+  };
+  band();
+  const uint8_t left = bytes.left, right = bytes.right;
+  int i = 0;
+  for (; i + 4 <= side_rows; i += 4, at += 4 * kStride) {
+    ApplyWhole<kOp>(at[0], left);
+    ApplyWhole<kOp>(at[last], right);
+    ApplyWhole<kOp>(at[kStride], left);
+    ApplyWhole<kOp>(at[kStride + last], right);
+    ApplyWhole<kOp>(at[2 * kStride], left);
+    ApplyWhole<kOp>(at[2 * kStride + last], right);
+    ApplyWhole<kOp>(at[3 * kStride], left);
+    ApplyWhole<kOp>(at[3 * kStride + last], right);
+  }
+  for (; i < side_rows; ++i, at += kStride) {
+    ApplyWhole<kOp>(at[0], left);
+    ApplyWhole<kOp>(at[last], right);
+  }
+  band();
+}
+
 // The same two runs in each of the rows [ys.low, ys.high], in one pass down
 // the rows; solid ink.
 void PutSides(Framebuffer& frame, Span a, Span b, Span ys, Op op) {
@@ -336,25 +380,27 @@ void Graphics::ThickRectangle(int x0, int y0, int x1, int y1, int thickness) {
   if (thickness <= 8 && Framebuffer::Contains(x0, y0) && Framebuffer::Contains(x1, y1)) {
     // Such as the selection frame: all on the screen, its bytes and masks
     // worked out once.
-    const RowSpan band({x0, x1});
     const int inner_x0 = x0 + thickness - 1, inner_x1 = x1 - thickness + 1;
     uint8_t* top = &frame_.bits[y0 * kStride];
-    uint8_t* sides_top = top + thickness * kStride;
-    uint8_t* bottom = &frame_.bits[(y1 - thickness + 1) * kStride];
     const int side_rows = y1 - y0 + 1 - 2 * thickness;
-    // Mostly each side lies in a byte of its own.
-    const bool one_byte_each = x0 >> 3 == inner_x0 >> 3 && inner_x1 >> 3 == x1 >> 3 &&
-                               inner_x0 >> 3 != inner_x1 >> 3;
+    const int first = x0 >> 3, last = x1 >> 3;
+    if (first == inner_x0 >> 3 && inner_x1 >> 3 == last && first + 1 < last) {
+      // Each side in a byte of its own, the band's first and last.
+      const FrameBytes bytes{first,
+                             last - first,
+                             MaskFrom(x0),
+                             MaskTo(x1),
+                             static_cast<uint8_t>(MaskFrom(x0) & MaskTo(inner_x0)),
+                             static_cast<uint8_t>(MaskFrom(inner_x1) & MaskTo(x1))};
+      WithOp(InkOp(op), [&]<Op kOp>() { PutFrame<kOp>(top, bytes, thickness, side_rows); });
+      return;
+    }
+    const RowSpan band({x0, x1});
+    const SideBytes sides({x0, inner_x0}, {inner_x1, x1});
     WithOp(InkOp(op), [&]<Op kOp>() {
       FillRows<kOp>(top, band, thickness);
-      if (one_byte_each) {
-        PutByteColumns<kOp>(sides_top, {x0 >> 3, static_cast<uint8_t>(MaskFrom(x0) & MaskTo(inner_x0))},
-                            {x1 >> 3, static_cast<uint8_t>(MaskFrom(inner_x1) & MaskTo(x1))},
-                            side_rows);
-      } else {
-        PutSideRows<kOp>(sides_top, SideBytes({x0, inner_x0}, {inner_x1, x1}), side_rows);
-      }
-      FillRows<kOp>(bottom, band, thickness);
+      PutSideRows<kOp>(top + thickness * kStride, sides, side_rows);
+      FillRows<kOp>(top + (thickness + side_rows) * kStride, band, thickness);
     });
     return;
   }
