@@ -2,6 +2,8 @@
 
 #include <sys/wait.h>
 
+#include <cstring>
+
 namespace qel {
 
 bool CrashGuard::NoteCrash(Clock::time_point when) {
@@ -15,6 +17,12 @@ bool CrashGuard::NoteChainEnd(int wait_status, bool handed_over, Clock::time_poi
   if (!handed_over && WIFSIGNALED(wait_status)) return NoteCrash(when);
   NoteExit();
   return false;
+}
+
+std::string CrashGuard::StopMessage(int wait_status) {
+  const int signal_number = WTERMSIG(wait_status);
+  return "qelrun: qel was killed by signal " + std::to_string(signal_number) + " (" +
+         strsignal(signal_number) + ") three times in a row; stopping\n";
 }
 
 }  // namespace qel

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <deque>
+#include <string>
 
 namespace qel {
 
@@ -26,6 +27,9 @@ class CrashGuard {
   // A chain that ended with `wait_status` (as waitpid gives it), qel having
   // handed over or not; true when the loader should stop.
   bool NoteChainEnd(int wait_status, bool handed_over, Clock::time_point when);
+  // What the loader says when it stops for the crashes; the last one ended
+  // with `wait_status`.
+  static std::string StopMessage(int wait_status);
 
  private:
   std::deque<Clock::time_point> crashes_;

@@ -5,9 +5,15 @@
 
 #include <cstring>
 
+#include "host/bios/host_palmtop.h"
+#include "host/bios/palmtop_state.h"
+
 namespace qel {
 
-PalmtopWatch::PalmtopWatch(const std::string& root) {
+PalmtopWatch::PalmtopWatch(const std::string& root) : root_(root) {
+  const PalmtopState state = HostPalmtop::ReadState(root_);
+  geometry_ = GeometryOfZoom(state.zoom, state.text_mode);
+  display_bits_ = state.display_bits;
   fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd_ >= 0) inotify_add_watch(fd_, root.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
 }
@@ -33,6 +39,22 @@ bool PalmtopWatch::Changed() {
     }
   }
   return changed;
+}
+
+void PalmtopWatch::Follow(TextScreen& text, PseudoTerminal& terminal) {
+  const PalmtopState state = HostPalmtop::ReadState(root_);
+  const TextGeometry geometry = GeometryOfZoom(state.zoom, state.text_mode);
+  if (!(geometry == geometry_)) {
+    geometry_ = geometry;
+    text.Resize(geometry.columns, geometry.rows);
+    terminal.SetSize(geometry.columns, geometry.rows);
+  }
+  display_bits_ = state.display_bits;
+}
+
+void PalmtopWatch::SizeForAProgram(TextScreen& text, PseudoTerminal& terminal) {
+  Follow(text, terminal);
+  terminal.SetSize(geometry_.columns, geometry_.rows);
 }
 
 }  // namespace qel

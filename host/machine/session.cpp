@@ -7,12 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <deque>
 #include <optional>
 
-#include "host/bios/host_palmtop.h"
-#include "host/bios/palmtop_state.h"
 #include "host/machine/crash_guard.h"
 #include "host/machine/key_script_pacer.h"
 #include "host/machine/palmtop_watch.h"
@@ -53,8 +50,7 @@ class Session : private KeyScriptPacer::Target {
   // What comes in.
   void ReadTerminal();
   void ReadQel();
-  void ReadState();
-  void SizeTerminal();
+  void ReadState() { watch_->Follow(*text_, *terminal_); }
 
   // Where keys go.
   void PumpWindow();
@@ -87,8 +83,6 @@ class Session : private KeyScriptPacer::Target {
   std::unique_ptr<TerminalTraffic> traffic_;
   std::unique_ptr<PalmtopWatch> watch_;
   std::optional<KeyScriptPacer> script_;
-  TextGeometry geometry_;
-  uint8_t display_bits_ = 0x02;
   CrashGuard guard_;
   SettleWatch settle_;
 
@@ -105,14 +99,6 @@ class Session : private KeyScriptPacer::Target {
   WindowView view_;
   GuestView guest_;  // a DOS program's window in ours
   bool guest_shows_ = false;
-  // What the window last showed of the text screen, besides its cells.
-  struct TextShown {
-    TextGeometry geometry;
-    uint8_t display_bits = 0;
-    bool cursor_on = false;
-    bool operator==(const TextShown&) const = default;
-  };
-  std::optional<TextShown> text_shown_;
   ProgramTitle title_;
   TitleNotice notice_;
 };
@@ -140,9 +126,7 @@ int Session::Run() {
     if (fatal_code_ != 0) return fatal_code_;
     if (WIFEXITED(status) && WEXITSTATUS(status) == kQuitCode) return quit ? 0 : kStoppedStatus;
     if (guard_.NoteChainEnd(status, qel_.handed_over(), CrashGuard::Clock::now())) {
-      settings_.console->Err("qelrun: qel was killed by signal " +
-                             std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) +
-                             ") three times in a row; stopping\n");
+      settings_.console->Err(CrashGuard::StopMessage(status));
       return kStoppedStatus;
     }
   }
@@ -151,19 +135,15 @@ int Session::Run() {
 bool Session::Prepare() {
   std::string error;
   shared_ = SharedFrame::Create(error);
-  if (shared_) {
-    const PalmtopState state = HostPalmtop::ReadState(settings_.root);
-    geometry_ = GeometryOfZoom(state.zoom, state.text_mode);
-    display_bits_ = state.display_bits;
-    terminal_ = PseudoTerminal::Open(geometry_.columns, geometry_.rows, error);
-  }
+  watch_ = std::make_unique<PalmtopWatch>(settings_.root);
+  const TextGeometry& geometry = watch_->geometry();
+  if (shared_) terminal_ = PseudoTerminal::Open(geometry.columns, geometry.rows, error);
   if (!terminal_) {
     settings_.console->Err("qelrun: " + error + "\n");
     return false;
   }
-  text_ = std::make_unique<TextScreen>(geometry_.columns, geometry_.rows, settings_.fonts);
+  text_ = std::make_unique<TextScreen>(geometry.columns, geometry.rows, settings_.fonts);
   traffic_ = std::make_unique<TerminalTraffic>(*terminal_, *text_, settings_.copy_fd);
-  watch_ = std::make_unique<PalmtopWatch>(settings_.root);
   return true;
 }
 
@@ -171,7 +151,7 @@ bool Session::Prepare() {
 // zoom and with the terminal's settings as opened, but with no sequence of
 // that program's open and its cursor showing.
 bool Session::StartQel(std::string& failure) {
-  SizeTerminal();
+  watch_->SizeForAProgram(*text_, *terminal_);
   terminal_->RestoreSettings();
   text_->EndProgram();
   std::vector<std::string> environment = settings_.environment;
@@ -274,7 +254,7 @@ void Session::ReadQel() {
       case QelLink::Event::kHandOver:
         // qel waits for the answer before it execs: the application starts
         // on a terminal of its zoom's size, never the size before it.
-        SizeTerminal();
+        watch_->SizeForAProgram(*text_, *terminal_);
         qel_.HandedOver();
         break;
       case QelLink::Event::kGone:
@@ -285,25 +265,6 @@ void Session::ReadQel() {
         break;
     }
   }
-}
-
-// Every program of the chain starts with the zoom's size, whatever the one
-// before it set (stty): the terminal is sized even when the zoom has not
-// changed.
-void Session::SizeTerminal() {
-  ReadState();
-  terminal_->SetSize(geometry_.columns, geometry_.rows);
-}
-
-void Session::ReadState() {
-  const PalmtopState state = HostPalmtop::ReadState(settings_.root);
-  const TextGeometry geometry = GeometryOfZoom(state.zoom, state.text_mode);
-  if (!(geometry == geometry_)) {
-    geometry_ = geometry;
-    text_->Resize(geometry.columns, geometry.rows);
-    terminal_->SetSize(geometry.columns, geometry.rows);
-  }
-  display_bits_ = state.display_bits;
 }
 
 // Gives the key to qel when it waits for one, else to the terminal. Key 0
@@ -443,7 +404,7 @@ void Session::Compose(Framebuffer& frame, bool cursor_on) const {
   } else if (qel_.graphics()) {
     frame = shared_->frame();
   } else {
-    text_->Draw(geometry_, TextLook{display_bits_, cursor_on}, frame);
+    text_->Draw(watch_->geometry(), TextLook{watch_->display_bits(), cursor_on}, frame);
   }
 }
 
@@ -453,17 +414,15 @@ void Session::Compose(Framebuffer& frame, bool cursor_on) const {
 void Session::Present() {
   if (!settings_.window) return;
   const std::string& title = notice_.Over(title_.Of(chain_, qel_.graphics() || qel_.connected()));
-  guest_shows_ = guest_.Update(*settings_.window, GuestLook{display_bits_, geometry_.black_and_white});
+  const TextGeometry& geometry = watch_->geometry();
+  const uint8_t display_bits = watch_->display_bits();
+  guest_shows_ = guest_.Update(*settings_.window, GuestLook{display_bits, geometry.black_and_white});
   const bool cursor_on = WindowView::CursorOn();
   if (guest_shows_ || qel_.graphics()) {
-    text_shown_.reset();
-  } else {
-    const TextShown now{geometry_, display_bits_, cursor_on};
-    if (!text_->TakeChanged() && text_shown_ == now) {
-      view_.Present(*settings_.window, view_.shown(), title);
-      return;
-    }
-    text_shown_ = now;
+    view_.OtherShows();
+  } else if (!view_.TextToDraw(text_->TakeChanged(), geometry, {display_bits, cursor_on})) {
+    view_.Present(*settings_.window, view_.shown(), title);
+    return;
   }
   Framebuffer frame;
   Compose(frame, cursor_on);

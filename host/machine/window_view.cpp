@@ -32,6 +32,14 @@ bool WindowView::CursorOn() {
   return (since_start / kBlinkHalf) % 2 == 0;
 }
 
+bool WindowView::TextToDraw(bool cells_changed, const TextGeometry& geometry,
+                            const TextLook& look) {
+  const TextDrawn now{geometry, look.display_bits, look.cursor_on};
+  if (!cells_changed && text_drawn_ == now) return false;
+  text_drawn_ = now;
+  return true;
+}
+
 void WindowView::Present(MachineWindow& window, const Framebuffer& frame,
                          const std::string& title) {
   if (title != shown_title_) {

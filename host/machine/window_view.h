@@ -11,6 +11,8 @@
 
 #include "host/machine/guest_picture.h"
 #include "host/machine/machine_window.h"
+#include "host/machine/text_geometry.h"
+#include "host/machine/text_screen.h"
 #include "palmtop/console.h"
 #include "palmtop/screen.h"
 
@@ -26,10 +28,24 @@ class WindowView {
   // What the window shows now (it draws from this on its own events).
   const Framebuffer& shown() const { return shown_; }
 
+  // Whether the text screen is to be drawn again: its cells changed, or its
+  // geometry, its look or the cursor's blink since it was last drawn.
+  bool TextToDraw(bool cells_changed, const TextGeometry& geometry, const TextLook& look);
+  // Something else shows: the text screen is drawn afresh when it is back.
+  void OtherShows() { text_drawn_.reset(); }
+
  private:
+  struct TextDrawn {
+    TextGeometry geometry;
+    uint8_t display_bits = 0;
+    bool cursor_on = false;
+    bool operator==(const TextDrawn&) const = default;
+  };
+
   Framebuffer shown_;
   bool shown_valid_ = false;
   std::string shown_title_;
+  std::optional<TextDrawn> text_drawn_;
 };
 
 // A DOS program's window taken into the loader's: its picture in the
