@@ -73,13 +73,35 @@ class RunDecoder {
     uint8_t* to = out;
     Piece in = in_;
     const auto put = [&](uint8_t value, int length) {
-      if (to) to = Fill(to, value, length);
+      if (to) to = Fill(to, value, length, count);
       count -= length;
     };
     if (run_left_ > 0) {  // a run goes on from the last call
       const int length = std::min(run_left_, count);
       put(run_value_, length);
       run_left_ -= length;
+    }
+    if (to && count > 0) {
+      // The bulk of the data: while a run's two bytes are at hand and the
+      // run ends within what is wanted, no other case needs a look.
+      if (in.next == in.end) {
+        const std::span<const uint8_t> more = source_.More();
+        in = {more.data(), more.data() + more.size()};
+      }
+      const uint8_t* next = in.next;
+      while (count > 0 && in.end - next >= 2) {
+        const uint8_t byte = *next;
+        if (byte < pcx::kRunMark) {
+          *to++ = byte;
+          ++next, --count;
+          continue;
+        }
+        const int run = byte & pcx::kRunCountMask;
+        if (run > count) break;
+        to = Fill(to, next[1], run, count);
+        next += 2, count -= run;
+      }
+      in.next = next;
     }
     bool whole = true;
     while (count > 0) {
@@ -122,10 +144,15 @@ class RunDecoder {
     return true;
   }
 
-  // Short runs, the commonest, byte by byte; long ones by memset.
-  static uint8_t* Fill(uint8_t* out, uint8_t value, int length) {
-    if (length > 8) {
-      std::memset(out, value, static_cast<size_t>(length));
+  // A run sixteen bytes at a time: the caller wants `room` bytes from
+  // `out`, so a store that reaches past the run's end lands where later
+  // bytes go (or the white after data that ends early). Only near the end of
+  // what the caller wants do bytes go one by one.
+  static uint8_t* Fill(uint8_t* out, uint8_t value, int length, int room) {
+    if (((length + 15) & ~15) <= room) {
+      std::array<uint8_t, 16> words;
+      words.fill(value);
+      for (int i = 0; i < length; i += 16) std::memcpy(out + i, words.data(), words.size());
       return out + length;
     }
     while (length-- > 0) *out++ = value;
@@ -242,10 +269,22 @@ void PcxPicture::Draw(Graphics& gfx, int x, int y) const {
     gfx.PutImage(x, y, block_.bytes());
     return;
   }
+  const size_t rows_size = static_cast<size_t>(packed_->rows) * packed_->image_row_bytes;
+  // A picture as wide as the screen that replaces whole rows of it, as the
+  // TopCard does, is decoded into them: putting it would copy every byte
+  // once more and change none.
+  if (x == 0 && y >= 0 && gfx.rule() == Rule::kReplace &&
+      packed_->width_px == Framebuffer::kWidth && packed_->rows <= Framebuffer::kHeight - y) {
+    KeptBytes data(block_.bytes());
+    RunDecoder decoder(data);
+    DecodeRows(decoder, *packed_,
+               std::span(gfx.frame().bits).subspan(static_cast<size_t>(y) * Framebuffer::kStrideBytes,
+                                                   rows_size));
+    return;
+  }
   // Decoded into an image beside the heap, as the screen is, for the
   // moment it is put.
   std::array<uint8_t, image::kHeaderSize + Framebuffer::kStrideBytes * Framebuffer::kHeight> image;
-  const size_t rows_size = static_cast<size_t>(packed_->rows) * packed_->image_row_bytes;
   PutImageHeader(image, packed_->width_px, packed_->rows);
   KeptBytes data(block_.bytes());
   RunDecoder decoder(data);

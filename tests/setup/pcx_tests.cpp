@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -206,6 +207,68 @@ TEST(PcxDecodeTest, PictureWiderAndTallerThanTheScreenIsCutToIt) {
   std::optional<PcxPicture> kept = ReadPcxPicture(m.dos, m.memory, kPath);
   ASSERT_TRUE(kept);
   ExpectDrawsAs(*kept, Bytes(*picture), "1001 x 301 kept");
+}
+
+// Pictures as wide as the screen go onto it by rows of their own; whatever
+// their runs and wherever they end, the screen must hold what putting the
+// decoded image gives, and not a byte more.
+std::vector<uint8_t> Runs(int bytes, int step) {  // runs of 1, 1 + step, ... 63 bytes
+  std::vector<uint8_t> data;
+  for (int length = 1, n = 0; bytes > 0; length = length + step > 63 ? 1 : length + step, ++n) {
+    const int run = std::min(length, bytes);
+    data.insert(data.end(), {static_cast<uint8_t>(0xC0 | run), static_cast<uint8_t>(n * 29 + 3)});
+    bytes -= run;
+  }
+  return data;
+}
+
+TEST(PcxPictureTest, ScreenWidePictureDrawsAsItsImageWhereverItEnds) {
+  struct Case {
+    const char* what;
+    int rows;
+    std::vector<uint8_t> data;
+  };
+  std::vector<uint8_t> overlong = Runs(80 * 200, 7);
+  overlong.insert(overlong.end(), {0xFF, 0x5A, 0xFF, 0xA5});  // runs past the last row
+  std::vector<uint8_t> cut = Runs(80 * 120, 5);
+  cut.push_back(0xFF);  // a run whose data byte is missing
+  std::vector<uint8_t> literals;
+  for (int i = 0; i < 80 * 3; ++i) literals.push_back(static_cast<uint8_t>(i % 0xC0));
+  const std::vector<uint8_t> tail = Runs(80 * 197, 11);
+  literals.insert(literals.end(), tail.begin(), tail.end());
+  const Case cases[] = {
+      {"runs of every length, crossing rows, to the last byte", 200, Runs(80 * 200, 1)},
+      {"runs going on past the last row", 200, overlong},
+      {"data that ends in a run without its byte", 200, cut},
+      {"data that ends early", 200, Runs(80 * 150 + 33, 3)},
+      {"rows of literal bytes, then runs", 200, literals},
+      {"a strip of 13 rows", 13, Runs(80 * 13, 9)},
+      {"a strip whose data ends early", 13, Runs(80 * 6 + 1, 13)},
+  };
+  for (const Case& c : cases) {
+    testing::FakeMachine m;
+    m.dos.SetFile(kPath, PcxFile({.xmax = 639, .ymax = c.rows - 1, .bytes_per_line = 80}, c.data));
+    const std::optional<HeapBlock> image = DecodePcx(m.dos, m.memory, kPath);
+    const std::optional<PcxPicture> picture = ReadPcxPicture(m.dos, m.memory, kPath);
+    ASSERT_TRUE(image && picture) << c.what;
+    ASSERT_LT(picture->kept_bytes(), image->size()) << c.what << ": kept as its data";
+    struct Place {
+      int y;
+      Rule rule;
+    };
+    for (const Place at : {Place{0, Rule::kReplace}, Place{200 - c.rows, Rule::kReplace},
+                           Place{190, Rule::kReplace}, Place{0, Rule::kXor}}) {
+      Framebuffer kept, decoded;
+      for (size_t i = 0; i < kept.bits.size(); ++i) kept.bits[i] = static_cast<uint8_t>(i * 37 + 11);
+      decoded = kept;
+      Graphics by_picture(kept), by_image(decoded);
+      by_picture.SetRule(at.rule);
+      by_image.SetRule(at.rule);
+      picture->Draw(by_picture, 0, at.y);
+      by_image.PutImage(0, at.y, Bytes(*image));
+      EXPECT_EQ(kept, decoded) << c.what << " at row " << at.y;
+    }
+  }
 }
 
 TEST(PcxDecodeTest, HugeHeaderGivesAScreenSizedPictureNotA64KBlock) {
