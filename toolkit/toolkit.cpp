@@ -1,7 +1,7 @@
 #include "toolkit/toolkit.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <span>
 #include <string>
 
@@ -34,10 +34,27 @@ std::string FormatClock(const DateTime& now) {
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   const int month = now.month >= 1 && now.month <= 12 ? now.month : 1;
   const int hour12 = now.hour % 12 == 0 ? 12 : now.hour % 12;
-  char text[48];
-  std::snprintf(text, sizeof text, "%s %s %d, %d %2d:%02d%s",
-                kDays[DayOfWeek(now.year, month, now.day)], kMonths[month - 1], now.day, now.year,
-                hour12, now.minute, now.hour < 12 ? "am" : "pm");
+  // Put together by hand: this is drawn at every start, where the C
+  // library's formatter would cost more than all the rest of the title.
+  std::string text;
+  text.reserve(32);
+  const auto number = [&text](int value, size_t width, char pad) {
+    char digits[16];
+    const size_t length = static_cast<size_t>(
+        std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    if (length < width) text.append(width - length, pad);
+    text.append(digits, length);
+  };
+  text.append(kDays[DayOfWeek(now.year, month, now.day)]).append(1, ' ');
+  text.append(kMonths[month - 1]).append(1, ' ');
+  number(now.day, 0, ' ');
+  text.append(", ");
+  number(now.year, 0, ' ');
+  text.append(1, ' ');
+  number(hour12, 2, ' ');
+  text.append(1, ':');
+  number(now.minute, 2, '0');
+  text.append(now.hour < 12 ? "am" : "pm");
   return text;
 }
 

@@ -230,19 +230,19 @@ bool HostPalmtop::GraphicsCheck() {
 
 MachineType HostPalmtop::GetMachineType() {
   const MachineType machine = Read().machine;
-  log_.Append(std::string("machine_type ") + MachineName(machine));
+  if (log_.on()) log_.Append(std::string("machine_type ") + MachineName(machine));
   return machine;
 }
 
 uint8_t HostPalmtop::GetZoom() {
   const uint8_t zoom = ZoomAsTheBiosReportsIt(Read().zoom);
-  log_.Append("zoom_get " + Hex(zoom, 2));
+  if (log_.on()) log_.Append("zoom_get " + Hex(zoom, 2));
   return zoom;
 }
 
 void HostPalmtop::SetZoom(uint8_t zoom_number) {
   Change([&](PalmtopState& state) { state.zoom = zoom_number; });
-  log_.Append("zoom_set " + Hex(zoom_number, 2));
+  if (log_.on()) log_.Append("zoom_set " + Hex(zoom_number, 2));
 }
 
 void HostPalmtop::GraphicsClosed() {
@@ -257,55 +257,55 @@ void HostPalmtop::TextMode() {
 
 void HostPalmtop::SetSerialPort(bool on) {
   Change([&](PalmtopState& state) { state.serial_port = on; });
-  log_.Append("serial_port " + Flag(on));
+  if (log_.on()) log_.Append("serial_port " + Flag(on));
 }
 
 void HostPalmtop::Service61(uint16_t ax) {
-  log_.Append("service61 " + Hex(ax, 4));
+  if (log_.on()) log_.Append("service61 " + Hex(ax, 4));
 }
 
 void HostPalmtop::Service4E(uint8_t al) {
-  log_.Append("service4e " + std::to_string(al));
+  if (log_.on()) log_.Append("service4e " + std::to_string(al));
 }
 
 void HostPalmtop::SetTimeout(uint16_t ticks) {
   Change([&](PalmtopState& state) { state.timeout_ticks = ticks; });
-  log_.Append("timeout_set " + std::to_string(ticks));
+  if (log_.on()) log_.Append("timeout_set " + std::to_string(ticks));
 }
 
 uint8_t HostPalmtop::GetVolumeLevel() {
   const uint8_t volume = Read().volume;
-  log_.Append("volume_get " + std::to_string(volume));
+  if (log_.on()) log_.Append("volume_get " + std::to_string(volume));
   return volume;
 }
 
 void HostPalmtop::SetVolume(uint8_t level) {
   Change([&](PalmtopState& state) { state.volume = level & 3; });
-  log_.Append("volume_set " + std::to_string(level));
+  if (log_.on()) log_.Append("volume_set " + std::to_string(level));
 }
 
 uint16_t HostPalmtop::BatteryVoltage(Battery battery) {
   const PalmtopState state = Read();
   const bool main = battery == Battery::kMain;
   const uint16_t raw = main ? state.main_raw : state.backup_raw;
-  log_.Append(std::string("battery_voltage ") + (main ? "main " : "backup ") + std::to_string(raw));
+  if (log_.on()) log_.Append(std::string("battery_voltage ") + (main ? "main " : "backup ") + std::to_string(raw));
   return raw;
 }
 
 uint16_t HostPalmtop::PowerStatus() {
   const uint16_t status = PowerStatusOf(Read());
-  log_.Append("power_status " + Hex(status, 4));
+  if (log_.on()) log_.Append("power_status " + Hex(status, 4));
   return status;
 }
 
 void HostPalmtop::SetBatteryType(uint16_t type) {
   Change([&](PalmtopState& state) { state.battery_type = type; });
-  log_.Append("battery_type " + std::to_string(type));
+  if (log_.on()) log_.Append("battery_type " + std::to_string(type));
 }
 
 void HostPalmtop::SetCharging(bool on) {
   Change([&](PalmtopState& state) { state.charging = on; });
-  log_.Append("charging " + Flag(on));
+  if (log_.on()) log_.Append("charging " + Flag(on));
 }
 
 uint8_t HostPalmtop::ChangeDisplayBits(uint8_t clear_bits, uint8_t set_bits) {
@@ -315,7 +315,7 @@ uint8_t HostPalmtop::ChangeDisplayBits(uint8_t clear_bits, uint8_t set_bits) {
     after = static_cast<uint8_t>((before & ~clear_bits) | set_bits);
     state.display_bits = after;
   });
-  log_.Append("display_bits " + Hex(before, 2) + " " + Hex(after, 2));
+  if (log_.on()) log_.Append("display_bits " + Hex(before, 2) + " " + Hex(after, 2));
   return after;
 }
 

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <cstdio>
 #include <string>
 
 namespace qel {
@@ -38,9 +37,8 @@ void ReadMachine(const KeyValueFile& file, MachineType& machine) {
 }
 
 std::string Hex2(uint8_t value) {
-  char text[4];
-  std::snprintf(text, sizeof text, "%02x", value);
-  return text;
+  constexpr char kDigits[] = "0123456789abcdef";
+  return {kDigits[value >> 4], kDigits[value & 0xF]};
 }
 
 std::string Flag(bool value) {

@@ -12,6 +12,8 @@ class ServiceLog {
  public:
   // An empty path logs nothing.
   explicit ServiceLog(std::string path) : path_(std::move(path)) {}
+  // Whether lines are kept: a line no one keeps need not be formatted.
+  bool on() const { return !path_.empty(); }
   void Append(std::string_view line) const;
 
  private:
