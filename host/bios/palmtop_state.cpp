@@ -1,6 +1,5 @@
 #include "host/bios/palmtop_state.h"
 
-#include <cctype>
 #include <charconv>
 #include <string>
 
@@ -30,7 +29,8 @@ void ReadFlag(const KeyValueFile& file, const char* key, bool& value) {
 
 void ReadMachine(const KeyValueFile& file, MachineType& machine) {
   std::string text = file.Get("machine").value_or("");
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // Letters of ASCII alone, as the C locale QEL runs in has them.
+  for (char& c : text) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   for (int i = 0; i < 4; ++i) {
     if (text == kMachineNames[i]) machine = static_cast<MachineType>(i);
   }

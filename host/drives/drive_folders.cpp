@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -19,10 +18,14 @@ std::optional<std::string> RealPath(const std::string& path) {
   return std::string(resolved.get());
 }
 
+// Letters of ASCII alone, as the C locale QEL runs in has them.
+char UpperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
+           return UpperAscii(x) == UpperAscii(y);
          });
 }
 
@@ -61,8 +64,8 @@ std::optional<std::string> StoredName(const std::string& host_directory, const s
 
 bool NameOrder(const FoundFile& a, const FoundFile& b) {
   std::string upper_a = a.name, upper_b = b.name;
-  for (char& c : upper_a) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (char& c : upper_b) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : upper_a) c = UpperAscii(c);
+  for (char& c : upper_b) c = UpperAscii(c);
   return upper_a != upper_b ? upper_a < upper_b : a.name < b.name;
 }
 
