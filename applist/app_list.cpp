@@ -191,9 +191,13 @@ std::vector<uint8_t> ListFileBytes(const AppList& list, int skip) {
 int RebuildLetterTable(const AppList& list, LetterTable& letters) {
   letters.fill(-1);
   for (int i = 0; i < list.count; ++i) {
-    const std::string_view name = list.at(i).name();
-    const size_t amp = name.find('&');
-    if (amp == std::string_view::npos || amp + 1 >= name.size()) continue;
+    // The name's bytes looked at only as far as its "&": most names start
+    // with it, and the text up to the terminator need not be measured first.
+    const std::span<const uint8_t> name =
+        list.at(i).bytes().subspan(record::kNameOffset, record::kNameSize);
+    size_t amp = 0;
+    while (amp < name.size() && name[amp] != 0 && name[amp] != '&') ++amp;
+    if (amp + 1 >= name.size() || name[amp] != '&' || name[amp + 1] == 0) continue;
     int ch = static_cast<int8_t>(name[amp + 1]);
     if (ch > 'Z') ch -= 32;
     if (ch >= 'A' && ch <= 'Z') letters[static_cast<size_t>(ch - 'A')] = static_cast<int16_t>(i);

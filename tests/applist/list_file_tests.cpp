@@ -281,6 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
         LetterCase{{"&quit", "&Zap"}, {{'Q', 0}, {'Z', 1}}},    // either case
         LetterCase{{"a&b&c"}, {{'B', 0}}},                      // later ones are ignored
         LetterCase{{"&{", "&`", "&@", "&[", "\xE9&\xE9"}, {}},  // around the letters, high bytes
+        // At the end of a name that fills its field: the last character, or none.
+        LetterCase{{"abcdefghijklmnopq&s", "abcdefghijklmnopqr&"}, {{'S', 0}}},
         LetterCase{{}, {}}));
 
 TEST(ListTempPath, StaysInTheListFolder) {
