@@ -160,13 +160,20 @@ constexpr size_t kReadAheadBytes = 64 * 1024;
 }  // namespace
 
 int HostDos::Read(int handle, std::span<uint8_t> buffer) {
-  if (handles_.count(handle) == 0) return -1;
+  // Only an open handle reads ahead, so finding its buffer finds it open.
   const auto ahead = read_ahead_.find(handle);
   if (ahead == read_ahead_.end()) {
+    if (handles_.count(handle) == 0) return -1;
     const ssize_t got = ReadFully(handle, buffer);
     return static_cast<int>(got);
   }
   ReadAhead& pending = ahead->second;
+  // The commonest read, a record that was read ahead whole.
+  if (!buffer.empty() && buffer.size() <= pending.size - pending.next) {
+    std::copy_n(pending.bytes.get() + pending.next, buffer.size(), buffer.begin());
+    pending.next += buffer.size();
+    return static_cast<int>(buffer.size());
+  }
   size_t total = 0;
   while (total < buffer.size()) {
     if (pending.next == pending.size) {
