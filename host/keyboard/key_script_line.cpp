@@ -1,7 +1,9 @@
 #include "host/keyboard/key_script_line.h"
 
+#include <array>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <optional>
 
 namespace qel {
@@ -38,9 +40,26 @@ constexpr NamedKey kFunctionKeyRows[] = {
     {"F", key::kF1}, {"Shift+F", key::kShiftF1}, {"Ctrl+F", key::kCtrlF1}, {"Alt+F", key::kAltF1}};
 
 // Key names are ASCII: folded here, without the locale's tables.
-char LowerAscii(char c) {
+constexpr char LowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
+
+// The first eight characters of a name, folded, in one word: a token is
+// matched against the names by its length and this word, and only a name
+// longer than eight characters needs a look at the rest.
+constexpr uint64_t FoldedWord(std::string_view text) {
+  uint64_t word = 0;
+  for (size_t i = 0; i < text.size() && i < 8; ++i) {
+    word |= uint64_t{static_cast<uint8_t>(LowerAscii(text[i]))} << (8 * i);
+  }
+  return word;
+}
+
+constexpr auto kNamedWords = [] {
+  std::array<uint64_t, std::size(kNamedKeys)> words{};
+  for (size_t i = 0; i < words.size(); ++i) words[i] = FoldedWord(kNamedKeys[i].name);
+  return words;
+}();
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -74,10 +93,11 @@ std::optional<KeyCode> FunctionKey(std::string_view token) {
 }
 
 std::optional<KeyCode> NamedCode(std::string_view token) {
-  const char first = token.empty() ? '\0' : LowerAscii(token[0]);
-  for (const NamedKey& named : kNamedKeys) {
-    if (token.size() == named.name.size() && first == LowerAscii(named.name[0]) &&
-        SameIgnoringCase(token, named.name)) {
+  const uint64_t word = FoldedWord(token);
+  for (size_t i = 0; i < std::size(kNamedKeys); ++i) {
+    const NamedKey& named = kNamedKeys[i];
+    if (kNamedWords[i] == word && token.size() == named.name.size() &&
+        (token.size() <= 8 || SameIgnoringCase(token, named.name))) {
       return named.code;
     }
   }

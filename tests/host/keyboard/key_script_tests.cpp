@@ -57,6 +57,8 @@ TEST(KeyScriptLine, EveryTokenGivesItsKeyCode) {
       {"0x1C0D", {0x1C0D}},
       {"0x7f", {0x007F}},
       {"enter", {0x1C0D}},
+      {"sHIFT+tAB", {0x0F00}},
+      {"BACKSPACE", {0x0E08}},
       {"  Esc  ", {0x011B}},
       {"Enter\r", {0x1C0D}},
       {"type:a B", {0x1E61, 0x3920, 0x3042}},
@@ -90,7 +92,9 @@ TEST(KeyScriptLine, FunctionKeysCountOneToTen) {
 TEST(KeyScriptLine, UnreadableTokensAreBad) {
   for (const char* line :
        {"Entr", "F0", "F11", "F01", "Shift+F", "Alt+1", "Alt+AB", "0x", "0x12345", "0xZZ", "ab",
-        "!snap", "!snap relative.png", "!snapx /a.png", "Ctrl+1", "Ctrl+AB", "Ctrl+"}) {
+        "!snap", "!snap relative.png", "!snapx /a.png", "Ctrl+1", "Ctrl+AB", "Ctrl+",
+        // as a name for eight characters, not after them; or a name and more
+        "Shift+Tap", "Backspacf", "Backspace2", "Enter2", "Ent\x01r"}) {
     EXPECT_EQ(ParseKeyScriptLine(line).kind, KeyScriptLine::Kind::kBad) << line;
     EXPECT_FALSE(SingleKeyOf(line)) << line;
   }
