@@ -29,7 +29,21 @@ std::optional<std::string> Value(const EnvironmentLookup& lookup, const char* na
   throw ProgramExit{kQuitCode};
 }
 
+// Whether `path` starts at "/" and names no empty, "." or ".." folder: then
+// it is its own normal form, as most roots given are.
+bool AbsoluteAndPlain(std::string_view path) {
+  if (path.empty() || path[0] != '/') return false;
+  for (size_t start = 1; start < path.size();) {
+    const size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view name = path.substr(start, end - start);
+    if (name.empty() || name == "." || name == "..") return false;
+    start = end + 1;
+  }
+  return path.size() == 1 || path.back() != '/';
+}
+
 std::string Absolute(const std::string& path) {
+  if (AbsoluteAndPlain(path)) return path;
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
   return error ? path : absolute.lexically_normal().string();
@@ -41,7 +55,8 @@ std::string DefaultRoot(const EnvironmentLookup& lookup) {
 }
 
 std::string ReadRoot(const EnvironmentLookup& lookup, Console& console) {
-  const std::string root = Value(lookup, "QEL_ROOT").value_or(DefaultRoot(lookup));
+  const std::optional<std::string> given = Value(lookup, "QEL_ROOT");
+  const std::string root = given ? *given : DefaultRoot(lookup);
   std::error_code error;
   if (!std::filesystem::is_directory(root, error)) {
     Unusable(console, "QEL_ROOT", root, "no such palmtop root folder");

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -48,6 +49,21 @@ TEST_F(HostEnvironmentTest, DefaultsWithOnlyARoot) {
   EXPECT_EQ(environment.display, DisplayKind::kHeadless);
   EXPECT_FALSE(environment.clock);
   EXPECT_EQ(environment.service_log, "");
+}
+
+// However the root is spelt, it is used in its one plain absolute form.
+TEST_F(HostEnvironmentTest, RootIsTakenInItsPlainAbsoluteForm) {
+  tmp.MakeFolder("sub");
+  const std::string root = tmp.path();
+  const std::string relative =
+      std::filesystem::relative(root, std::filesystem::current_path()).string();
+  for (const std::string& given : {root, root + "/", root + "//", root + "/.", root + "/./",
+                                   root + "/sub/..", root + "/sub/../", relative}) {
+    variables = {{"QEL_ROOT", given}};
+    EXPECT_EQ(Read().root, root) << given;
+  }
+  variables = {{"QEL_ROOT", root + "//sub"}};
+  EXPECT_EQ(Read().root, tmp / "sub");
 }
 
 TEST_F(HostEnvironmentTest, RootDefaultsToTheUsersDataFolder) {
