@@ -1,5 +1,6 @@
 #include "setup/settings_file.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
@@ -52,12 +53,25 @@ class LineReader {
   std::optional<std::string> Next() {
     std::string line;
     bool any = false;
-    for (;;) {
-      const int c = NextByte();
-      if (c < 0) break;
+    // The bytes as far as the line's end, a Ctrl-Z or the buffer's end go
+    // into the line together.
+    while (!ended_ && (position_ < filled_ || Fill())) {
+      const uint8_t* const from = buffer_.data() + position_;
+      const uint8_t* const end = buffer_.data() + filled_;
+      const uint8_t* stop = from;
+      while (stop != end && *stop != '\n' && *stop != kCtrlZ) ++stop;
+      const size_t length = static_cast<size_t>(stop - from);
+      line.append(reinterpret_cast<const char*>(from), std::min(length, kKeptChars - line.size()));
+      position_ += length;
+      any = any || length > 0;
+      if (stop == end) continue;
+      ++position_;
+      if (*stop == kCtrlZ) {
+        ended_ = true;
+        break;
+      }
       any = true;
-      if (c == '\n') break;
-      if (line.size() < kKeptChars) line.push_back(static_cast<char>(c));
+      break;
     }
     if (!any) return std::nullopt;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -68,20 +82,15 @@ class LineReader {
   static constexpr size_t kKeptChars = 512;
   static constexpr int kCtrlZ = 0x1A;
 
-  int NextByte() {
-    if (ended_) return -1;
-    if (position_ == filled_) {
-      const int read = dos_.Read(handle_, buffer_);
-      if (read <= 0) {
-        ended_ = true;
-        return -1;
-      }
-      filled_ = static_cast<size_t>(read);
-      position_ = 0;
+  bool Fill() {
+    const int read = dos_.Read(handle_, buffer_);
+    if (read <= 0) {
+      ended_ = true;
+      return false;
     }
-    const int c = buffer_[position_++];
-    if (c == kCtrlZ) ended_ = true;
-    return ended_ ? -1 : c;
+    filled_ = static_cast<size_t>(read);
+    position_ = 0;
+    return true;
   }
 
   Dos& dos_;

@@ -2,16 +2,22 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace qel {
 namespace {
 
+bool Blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
+
+// By hand: the library's search for any of a set of characters looks each
+// character up in the set, several times a value.
 std::string_view Trim(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
+  while (!text.empty() && Blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && Blank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
 // Far beyond any state file the host writes or a user would type.
@@ -44,8 +50,8 @@ KeyValueFile KeyValueFile::Parse(std::string_view text) {
 std::optional<size_t> KeyValueFile::LineOf(std::string_view key) const {
   // The text before a line's first "=", trimmed, is its key; no key holds
   // an "=" of its own.
-  if (key.find('=') != std::string_view::npos) return std::nullopt;
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  if (std::find(key.begin(), key.end(), '=') != key.end()) return std::nullopt;
+  const auto blank = Blank;
   for (size_t i = lines_.size(); i-- > 0;) {
     const std::string_view line = lines_[i];
     size_t at = 0;

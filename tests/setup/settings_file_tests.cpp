@@ -192,6 +192,11 @@ std::vector<HandEditedCase> HandEditedCases() {
          SetTexts(s);
          s.selection = 7;
        })},
+      {"CtrlZInsideALineEndsItAndTheFile", kTexts + "12\x1A" "3\r\n8\r\n",
+       With([](ShellSettings& s) {
+         SetTexts(s);
+         s.selection = 12;
+       })},
       {"OverlongTextsAreCutToTheirFields",
        "OWNER: " + std::string(70, 'o') + "\r\nTITLE: " + std::string(200, 't') +
            "\r\nCOMPANY: c\r\nICONS: " + std::string(100, 'i') +
