@@ -48,7 +48,8 @@ void ReadRecords(Toolkit& toolkit, int handle, int count, AppList& list) {
   Machine& machine = toolkit.machine();
   int loaded = 0;
   for (; loaded < count; ++loaded) {
-    std::optional<HeapBlock> block = machine.memory.Allocate(record::kSize);
+    // Read whole, or given back at once when the file ends first.
+    std::optional<HeapBlock> block = machine.memory.AllocateForOverwrite(record::kSize);
     if (!block) {
       machine.dos.Close(handle);
       FatalExit(toolkit, kLoadOutOfMemory, kQuitCode);

@@ -60,13 +60,17 @@ void HeapBlock::Release() {
 Memory::~Memory() = default;
 
 std::optional<HeapBlock> Memory::Allocate(size_t size) {
+  std::optional<HeapBlock> block = AllocateForOverwrite(size);
+  if (block && size > 0) std::memset(block->bytes().data(), 0, size);
+  return block;
+}
+
+std::optional<HeapBlock> Memory::AllocateForOverwrite(size_t size) {
   if (!CanAllocate(size)) return std::nullopt;
   const uint32_t cost = CostOf(size);
   used_bytes_ += cost;
   peak_bytes_ = std::max(peak_bytes_, used_bytes_);
-  uint8_t* data = Storage(cost);
-  if (size > 0) std::memset(data, 0, size);
-  return HeapBlock(this, data, size, cost);
+  return HeapBlock(this, Storage(cost), size, cost);
 }
 
 uint32_t Memory::FreeBytes() const {

@@ -53,6 +53,10 @@ class Memory {
 
   // A zero-filled block, or nothing when the arena cannot hold it.
   std::optional<HeapBlock> Allocate(size_t size);
+  // The same for a caller that writes every byte before it reads any (or
+  // gives the block back unread), such as a record read from a file: its
+  // bytes are left as they come.
+  std::optional<HeapBlock> AllocateForOverwrite(size_t size);
   // Whether Allocate(size) would give a block now.
   bool CanAllocate(size_t size) const {
     return size <= limit_bytes_ && CostOf(size) <= limit_bytes_ - used_bytes_;

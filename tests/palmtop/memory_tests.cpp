@@ -47,6 +47,25 @@ TEST(MemoryTest, MovedBlockIsReturnedOnce) {
   EXPECT_EQ(memory.UsedBytes(), 0u);
 }
 
+// A block for overwriting costs, counts and is refused as any other, and a
+// zero-filled block that takes its place later is zero-filled all the same.
+TEST(MemoryTest, BlockForOverwriteCountsAsAnyOther) {
+  Memory memory(1000);
+  {
+    std::optional<HeapBlock> record = memory.AllocateForOverwrite(409);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->size(), 409u);
+    EXPECT_EQ(memory.UsedBytes(), 416u);
+    std::fill(record->bytes().begin(), record->bytes().end(), uint8_t{0xA5});
+    EXPECT_FALSE(memory.AllocateForOverwrite(600)) << "416 + 608 bytes do not fit in 1000";
+    EXPECT_EQ(memory.PeakBytes(), 416u);
+  }
+  EXPECT_EQ(memory.UsedBytes(), 0u);
+  std::optional<HeapBlock> again = memory.Allocate(409);
+  ASSERT_TRUE(again);
+  for (const uint8_t byte : again->bytes()) ASSERT_EQ(byte, 0);
+}
+
 // Blocks given back are used again for later blocks: whatever a block held,
 // the next one is zero-filled, and no two blocks in use share a byte.
 TEST(MemoryTest, EveryBlockIsZeroFilledAndApartFromTheOthers) {
