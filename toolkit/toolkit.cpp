@@ -127,15 +127,23 @@ void Toolkit::DrawTitleBar(std::string_view title) {
 }
 
 void Toolkit::ShowLabels(const LabelSet& labels) {
+  const bool same_places =
+      label_places_set_ && std::equal(labels.begin(), labels.end(), labels_.begin(),
+                                      [](std::string_view a, std::string_view b) {
+                                        return a.empty() == b.empty();
+                                      });
   labels_ = labels;
-  std::array<ClickTarget, 10> targets;
-  for (int i = 0; i < static_cast<int>(labels.size()); ++i) {
-    if (labels[static_cast<size_t>(i)].empty()) continue;
-    targets[static_cast<size_t>(i)] = {
-        LabelBoxX(i),    kLabelBarTop,    LabelBoxX(i) + kLabelBoxWidth - 1,
-        kLabelBarBottom, {key::F(i + 1)}, {}};
+  if (!same_places) {
+    std::array<ClickTarget, 10> targets;
+    for (int i = 0; i < static_cast<int>(labels.size()); ++i) {
+      if (labels[static_cast<size_t>(i)].empty()) continue;
+      targets[static_cast<size_t>(i)] = {
+          LabelBoxX(i),    kLabelBarTop,    LabelBoxX(i) + kLabelBoxWidth - 1,
+          kLabelBarBottom, {key::F(i + 1)}, {}};
+    }
+    machine_.screen.Layout().SetLabels(targets);
+    label_places_set_ = true;
   }
-  machine_.screen.Layout().SetLabels(targets);
   const std::span<uint8_t> band(&gfx_.frame().bits[kLabelBarTop * Framebuffer::kStrideBytes],
                                 label_band_.rows.size());
   if (label_band_.drawn && std::equal(labels.begin(), labels.end(), label_band_.texts.begin())) {

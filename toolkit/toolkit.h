@@ -52,6 +52,10 @@ class Toolkit {
   Machine& machine_;
   Graphics gfx_;
   LabelSet labels_{};
+  // Whether the screen's click places for the labels are this toolkit's:
+  // they follow only from which labels are there, so a set with the same
+  // ones there leaves them as they are.
+  bool label_places_set_ = false;
 
   // The title band as last drawn: its texts and its pixels.
   struct TitleBand {

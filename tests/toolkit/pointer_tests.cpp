@@ -172,5 +172,40 @@ TEST(AnyKeyPointer, AClickAnywhereIsAKey) {
   EXPECT_EQ(toolkit.ReadAnyKey(), key::kF3) << "keys stay keys";
 }
 
+
+// A click on a label gives its function key while the label is there and
+// nothing once a set without it is shown, however the sets follow each other
+// and whichever toolkit shows them.
+TEST(LabelPointer, ALabelIsClickedOnlyWhileItIsShown) {
+  testing::FakeMachine fake;
+  const LabelSet all{"One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine", "Ten"};
+  LabelSet gaps = all;
+  gaps[2] = gaps[9] = "";
+  LabelSet renamed = all;
+  renamed[2] = "Other";
+  const auto keys_at = [&](int index) {
+    return fake.screen.Layout().Click(LabelBoxX(index) + 5, kLabelBarTop + 4, false);
+  };
+  const KeySequence none = fake.screen.Layout().Click(320, 100, false);
+  Toolkit toolkit(fake.machine);
+  struct Step {
+    const LabelSet* labels;
+    bool third_there;
+  };
+  for (const Step step : {Step{&all, true}, Step{&all, true}, Step{&gaps, false}, Step{&gaps, false},
+                          Step{&renamed, true}, Step{&gaps, false}, Step{&all, true}}) {
+    toolkit.ShowLabels(*step.labels);
+    EXPECT_EQ(keys_at(2), step.third_there ? KeySequence{key::F(3)} : none);
+    EXPECT_EQ(keys_at(9), (*step.labels)[9].empty() ? none : KeySequence{key::F(10)});
+    EXPECT_EQ(keys_at(0), KeySequence{key::F(1)});
+  }
+  // A toolkit of its own starts from nothing it knows of the screen.
+  Toolkit other(fake.machine);
+  other.ShowLabels(gaps);
+  EXPECT_EQ(keys_at(2), none);
+  Toolkit third(fake.machine);
+  third.ShowLabels(all);
+  EXPECT_EQ(keys_at(2), KeySequence{key::F(3)});
+}
 }  // namespace
 }  // namespace qel
