@@ -46,17 +46,23 @@ std::vector<std::string> DirectoryNames(const std::string& host_directory) {
 // The name a directory holds for `wanted`: the exact name when it is there,
 // else the first (in byte order) that differs only in case. `link` tells
 // whether it is a link (or may be one: a name found by case alone).
-std::optional<std::string> StoredName(const std::string& host_directory, const std::string& wanted,
+// `host_path` is the directory and comes back as it was; the exact name is
+// looked at by appending it there, which spares a path of its own.
+std::optional<std::string> StoredName(std::string& host_path, const std::string& wanted,
                                       bool& link) {
   if (wanted.find('\0') != std::string::npos) return std::nullopt;
+  const size_t directory_size = host_path.size();
+  host_path.append(1, '/').append(wanted);
   struct stat info;
-  if (lstat((host_directory + "/" + wanted).c_str(), &info) == 0) {
+  const bool exact = lstat(host_path.c_str(), &info) == 0;
+  host_path.resize(directory_size);
+  if (exact) {
     link = S_ISLNK(info.st_mode);
     return wanted;
   }
   link = true;
   std::optional<std::string> best;
-  for (const std::string& name : DirectoryNames(host_directory)) {
+  for (const std::string& name : DirectoryNames(host_path)) {
     if (SameIgnoringCase(name, wanted) && (!best || name < *best)) best = name;
   }
   return best;
@@ -84,7 +90,9 @@ std::optional<std::string> DriveFolders::DriveFolder(int drive) const {
 
 std::optional<std::string> DriveFolders::DriveFolder(int drive, bool& plain) const {
   if (drive < 0 || drive >= 26) return std::nullopt;
-  const std::string folder = root() + "/" + static_cast<char>('a' + drive);
+  std::string folder;
+  folder.reserve(root().size() + 2);
+  folder.append(root()).append(1, '/').append(1, static_cast<char>('a' + drive));
   struct stat info;
   if (lstat(folder.c_str(), &info) != 0) return std::nullopt;
   // A folder that is no link, in the resolved root, is inside it by its name.
@@ -107,9 +115,10 @@ std::optional<HostEntry> DriveFolders::Find(const DosPath& path, bool allow_new_
   // While every name so far is no link, the path lies inside the root as it
   // is spelled, and the checks that resolve it are not needed.
   bool plain = false;
-  const std::optional<std::string> folder = DriveFolder(path.drive, plain);
+  std::optional<std::string> folder = DriveFolder(path.drive, plain);
   if (!folder) return std::nullopt;
-  HostEntry entry{*folder, {}, true};
+  HostEntry entry{std::move(*folder), {}, true};
+  entry.stored_names.reserve(path.names.size());
   for (size_t i = 0; i < path.names.size(); ++i) {
     // A folder reached through a link out of the root is refused before
     // anything in it is looked at.
@@ -126,8 +135,8 @@ std::optional<HostEntry> DriveFolders::Find(const DosPath& path, bool allow_new_
       link = false;  // the name is made in the folder reached so far
     }
     plain = plain && !link;
-    entry.host_path += "/" + *stored;
-    entry.stored_names.push_back(*stored);
+    entry.host_path.append(1, '/').append(*stored);
+    entry.stored_names.push_back(std::move(*stored));
   }
   if (!plain && !Reachable(entry)) return std::nullopt;
   return entry;
