@@ -32,10 +32,13 @@ std::optional<DosPath> ParseDosPath(std::string_view path, int current_drive,
   }
   const bool from_root = !path.empty() && (path[0] == '\\' || path[0] == '/');
   if (!from_root) result.names = current_directories[static_cast<size_t>(result.drive)];
+  result.names.reserve(result.names.size() + 4);  // the most a path of QEL's own has
   size_t start = 0;
   while (start <= path.size()) {
-    size_t end = path.find_first_of("\\/", start);
-    if (end == std::string_view::npos) end = path.size();
+    // By hand: the library's search for either separator looks each
+    // character up in the pair.
+    size_t end = start;
+    while (end < path.size() && path[end] != '\\' && path[end] != '/') ++end;
     const std::string_view name = path.substr(start, end - start);
     if (name == "..") {
       if (!result.names.empty()) result.names.pop_back();
