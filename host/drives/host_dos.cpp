@@ -110,8 +110,10 @@ int HostDos::Open(std::string_view path, OpenMode mode) {
   int fd = -1;
   if (const std::optional<DosPath> parsed = ParseDosPath(path, current_drive_, directories_)) {
     if (parsed->drive >= 0 && parsed->drive < 26 && !parsed->names.empty()) {
-      std::string host_path = root() + "/" + static_cast<char>('a' + parsed->drive);
-      for (const std::string& name : parsed->names) host_path += "/" + name;
+      std::string host_path;
+      host_path.reserve(root().size() + 2 + path.size());
+      host_path.append(root()).append(1, '/').append(1, static_cast<char>('a' + parsed->drive));
+      for (const std::string& name : parsed->names) host_path.append(1, '/').append(name);
       fd = files.OpenPlain(host_path, writing, also_read);
     }
   }
