@@ -21,11 +21,15 @@ namespace {
 
 // The programs QEL hands over to run in other folders: they must find the
 // same root and log, so relative settings go on as absolute ones.
+// A setting given as it is exported already, the common case, stays as it is.
+void Export(const char* name, const std::string& value) {
+  const char* given = std::getenv(name);
+  if (given == nullptr || value != given) setenv(name, value.c_str(), 1);
+}
+
 void ExportAbsoluteSettings(const qel::HostEnvironment& environment) {
-  setenv("QEL_ROOT", environment.root.c_str(), 1);
-  if (!environment.service_log.empty()) {
-    setenv("QEL_SERVICE_LOG", environment.service_log.c_str(), 1);
-  }
+  Export("QEL_ROOT", environment.root);
+  if (!environment.service_log.empty()) Export("QEL_SERVICE_LOG", environment.service_log);
 }
 
 qel::QelEnd RunOnHost(const std::vector<std::string>& arguments, qel::StdConsole& console) {
