@@ -111,7 +111,10 @@ void Memory::GiveBack(uint8_t* data, uint32_t cost) {
   }
   Spare* spare = nullptr;
   for (Spare& kind : spares_) {
-    if (kind.cost == cost) spare = &kind;
+    if (kind.cost == cost) {  // one kind a cost
+      spare = &kind;
+      break;
+    }
   }
   if (spare == nullptr) spare = &spares_.emplace_back(Spare{cost, nullptr});
   std::memcpy(data, &spare->first, sizeof spare->first);
