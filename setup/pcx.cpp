@@ -89,7 +89,8 @@ class RunDecoder {
         in = {more.data(), more.data() + more.size()};
       }
       const uint8_t* next = in.next;
-      while (count > 0 && in.end - next >= 2) {
+      const uint8_t* const last = in.next == in.end ? in.end : in.end - 1;
+      while (count > 0 && next < last) {  // a run's two bytes at hand
         const uint8_t byte = *next;
         if (byte < pcx::kRunMark) {
           *to++ = byte;
@@ -152,7 +153,12 @@ class RunDecoder {
     if (((length + 15) & ~15) <= room) {
       std::array<uint8_t, 16> words;
       words.fill(value);
-      for (int i = 0; i < length; i += 16) std::memcpy(out + i, words.data(), words.size());
+      int i = 0;
+      for (; i + 16 < length; i += 32) {  // two stores a turn: most runs are long
+        std::memcpy(out + i, words.data(), words.size());
+        std::memcpy(out + i + 16, words.data(), words.size());
+      }
+      if (i < length) std::memcpy(out + i, words.data(), words.size());
       return out + length;
     }
     while (length-- > 0) *out++ = value;
