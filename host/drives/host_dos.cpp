@@ -123,7 +123,10 @@ int HostDos::Open(std::string_view path, OpenMode mode) {
     fd = writing ? files.OpenForWriting(entry->host_path, also_read)
                  : files.OpenForReading(entry->host_path);
   }
-  if (Adopt(fd) >= 0 && !writing) read_ahead_[fd] = ReadAhead{};
+  if (Adopt(fd) >= 0 && !writing) {
+    read_ahead_[fd] = ReadAhead{};
+    if (fd == last_read_handle_) last_read_handle_ = -1;
+  }
   return fd;
 }
 
@@ -163,13 +166,17 @@ constexpr size_t kReadAheadBytes = 64 * 1024;
 
 int HostDos::Read(int handle, std::span<uint8_t> buffer) {
   // Only an open handle reads ahead, so finding its buffer finds it open.
-  const auto ahead = read_ahead_.find(handle);
-  if (ahead == read_ahead_.end()) {
-    if (handles_.count(handle) == 0) return -1;
-    const ssize_t got = ReadFully(handle, buffer);
-    return static_cast<int>(got);
+  if (handle != last_read_handle_ || handle < 0) {
+    const auto ahead = read_ahead_.find(handle);
+    if (ahead == read_ahead_.end()) {
+      if (handles_.count(handle) == 0) return -1;
+      const ssize_t got = ReadFully(handle, buffer);
+      return static_cast<int>(got);
+    }
+    last_read_handle_ = handle;
+    last_read_ahead_ = &ahead->second;
   }
-  ReadAhead& pending = ahead->second;
+  ReadAhead& pending = *last_read_ahead_;
   // The commonest read, a record that was read ahead whole.
   if (!buffer.empty() && buffer.size() <= pending.size - pending.next) {
     std::copy_n(pending.bytes.get() + pending.next, buffer.size(), buffer.begin());
@@ -221,6 +228,7 @@ int HostDos::Write(int handle, std::span<const uint8_t> data) {
 
 bool HostDos::Close(int handle) {
   if (handles_.erase(handle) == 0) return false;
+  if (handle == last_read_handle_) last_read_handle_ = -1;
   if (const auto ahead = read_ahead_.find(handle); ahead != read_ahead_.end()) {
     if (ahead->second.bytes) spare_buffer_ = std::move(ahead->second.bytes);
     read_ahead_.erase(ahead);

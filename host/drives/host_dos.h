@@ -81,6 +81,10 @@ class HostDos : public Dos {
     size_t next = 0;
   };
   std::map<int, ReadAhead> read_ahead_;
+  // The handle read last and its read-ahead: a file is read record after
+  // record, each read looking up the same handle.
+  int last_read_handle_ = -1;
+  ReadAhead* last_read_ahead_ = nullptr;
   // The buffer of the last read-only handle closed, for the next one: the
   // files of a start are read one after the other.
   std::unique_ptr<uint8_t[]> spare_buffer_;

@@ -359,8 +359,10 @@ TEST_F(HostDosTest, HandlesAreOnlyThoseThisDosOpened) {
   const int handle = dos.Open("c:\\readme.txt", OpenMode::kRead);
   ASSERT_GE(handle, 0);
   EXPECT_EQ(dos.Write(handle, buffer), -1);  // opened for reading
+  EXPECT_EQ(dos.Read(handle, buffer), 4);
   EXPECT_TRUE(dos.Close(handle));
   EXPECT_FALSE(dos.Close(handle));
+  EXPECT_EQ(dos.Read(handle, buffer), -1) << "the handle read last, closed";
 }
 
 TEST_F(HostDosTest, FreeSpaceIsInDosUnits) {
