@@ -189,11 +189,7 @@ void HostPalmtop::Change(const std::function<void(PalmtopState&)>& change) {
   change(state);
   // Most calls at a start or a quit set what is already there; writing the
   // same lines again would cost a replacement and its flushes each time.
-  if (!current.complete) {
-    KeyValueFile put = current.file;
-    PutPalmtopState(current.state, put);
-    current.complete = put.lines() == current.file.lines();
-  }
+  if (!current.complete) current.complete = HoldsPalmtopState(current.state, current.file);
   if (state == current.state && *current.complete) return;
   KeyValueFile file = current.file;
   PutPalmtopState(state, file);

@@ -81,16 +81,24 @@ std::optional<std::string> KeyValueFile::Get(std::string_view key) const {
   return std::string(*value);
 }
 
+namespace {
+
+bool LineIs(std::string_view line, std::string_view key, std::string_view value) {
+  return line.size() == key.size() + 1 + value.size() && line.starts_with(key) &&
+         line[key.size()] == '=' && line.ends_with(value);
+}
+
+}  // namespace
+
+bool KeyValueFile::Holds(std::string_view key, std::string_view value) const {
+  const std::optional<size_t> at = LineOf(key);
+  return at && LineIs(lines_[*at], key, value);
+}
+
 void KeyValueFile::Set(std::string_view key, std::string_view value) {
   const std::optional<size_t> at = LineOf(key);
-  if (at) {
-    // Most keys are set to what they hold already: the line stays.
-    const std::string_view line = lines_[*at];
-    if (line.size() == key.size() + 1 + value.size() && line.starts_with(key) &&
-        line[key.size()] == '=' && line.ends_with(value)) {
-      return;
-    }
-  }
+  // Most keys are set to what they hold already: the line stays.
+  if (at && LineIs(lines_[*at], key, value)) return;
   std::string line;
   line.reserve(key.size() + 1 + value.size());
   line.append(key).append(1, '=').append(value);

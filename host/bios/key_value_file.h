@@ -25,6 +25,8 @@ class KeyValueFile {
   std::optional<std::string_view> View(std::string_view key) const;
   // Replaces the key's (last) line, or adds one at the end.
   void Set(std::string_view key, std::string_view value);
+  // Whether Set(key, value) would leave the file as it is.
+  bool Holds(std::string_view key, std::string_view value) const;
   // How far a save goes before it returns (see RootFiles::Lasting).
   using Lasting = RootFiles::Lasting;
   // Writes a temporary file beside `path` and renames it over `path`. A file

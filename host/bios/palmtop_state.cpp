@@ -72,23 +72,42 @@ PalmtopState ReadPalmtopState(const KeyValueFile& file) {
   return state;
 }
 
+namespace {
+
+// The lines of a state as they are written, in order, each given to `line`
+// as its key and value.
+template <typename Line>
+void StateLines(const PalmtopState& state, Line&& line) {
+  line("machine", MachineName(state.machine));
+  line("graphics", Flag(state.graphics));
+  line("zoom", Hex2(state.zoom));
+  line("display_bits", Hex2(state.display_bits));
+  line("text_mode", Hex2(state.text_mode));
+  line("serial_port", Flag(state.serial_port));
+  line("volume", std::to_string(state.volume));
+  line("timeout_ticks", std::to_string(state.timeout_ticks));
+  line("battery_type", std::to_string(state.battery_type));
+  line("charging", Flag(state.charging));
+  line("main_raw", std::to_string(state.main_raw));
+  line("backup_raw", std::to_string(state.backup_raw));
+  line("card_battery_low", Flag(state.card_battery_low));
+  line("ac_adapter", Flag(state.ac_adapter));
+  line("system_manager", Flag(state.system_manager));
+  line("memory", std::to_string(state.memory_bytes));
+}
+
+}  // namespace
+
 void PutPalmtopState(const PalmtopState& state, KeyValueFile& file) {
-  file.Set("machine", MachineName(state.machine));
-  file.Set("graphics", Flag(state.graphics));
-  file.Set("zoom", Hex2(state.zoom));
-  file.Set("display_bits", Hex2(state.display_bits));
-  file.Set("text_mode", Hex2(state.text_mode));
-  file.Set("serial_port", Flag(state.serial_port));
-  file.Set("volume", std::to_string(state.volume));
-  file.Set("timeout_ticks", std::to_string(state.timeout_ticks));
-  file.Set("battery_type", std::to_string(state.battery_type));
-  file.Set("charging", Flag(state.charging));
-  file.Set("main_raw", std::to_string(state.main_raw));
-  file.Set("backup_raw", std::to_string(state.backup_raw));
-  file.Set("card_battery_low", Flag(state.card_battery_low));
-  file.Set("ac_adapter", Flag(state.ac_adapter));
-  file.Set("system_manager", Flag(state.system_manager));
-  file.Set("memory", std::to_string(state.memory_bytes));
+  StateLines(state, [&file](std::string_view key, std::string_view value) { file.Set(key, value); });
+}
+
+bool HoldsPalmtopState(const PalmtopState& state, const KeyValueFile& file) {
+  bool holds = true;
+  StateLines(state, [&](std::string_view key, std::string_view value) {
+    holds = holds && file.Holds(key, value);
+  });
+  return holds;
 }
 
 }  // namespace qel

@@ -39,6 +39,9 @@ struct PalmtopState {
 PalmtopState ReadPalmtopState(const KeyValueFile& file);
 // Puts every key of the state into the file, zoom and display bits in hex.
 void PutPalmtopState(const PalmtopState& state, KeyValueFile& file);
+// Whether the file holds every line PutPalmtopState would write for `state`
+// as it would write it, so that putting the state changes nothing.
+bool HoldsPalmtopState(const PalmtopState& state, const KeyValueFile& file);
 
 // The machine names of the "machine" key and the service log.
 const char* MachineName(MachineType machine);

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "host/bios/host_palmtop.h"
+#include "host/bios/key_value_file.h"
+#include "host/bios/palmtop_state.h"
 #include "tests/host/temp_folder.h"
 #include "tests/support/fake_machine.h"
 
@@ -111,6 +113,46 @@ TEST_F(HostPalmtopTest, AServiceThatChangesNothingLeavesTheFileAlone) {
   EXPECT_NE(inode(), first);
   const std::vector<std::string> ini = Lines(Ini());
   EXPECT_NE(std::find(ini.begin(), ini.end(), "serial_port=1"), ini.end());
+}
+
+// A service that sets what the file holds leaves it alone only while the
+// file holds every line as the state writes it: a file that is missing a
+// line, spells one otherwise or has it overridden is written whole.
+TEST_F(HostPalmtopTest, AFileHoldingLessThanTheWholeStateIsWrittenWhole) {
+  const PalmtopState state;
+  KeyValueFile whole;
+  PutPalmtopState(state, whole);
+  const std::string full = whole.Text();
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = full;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"every line", full, true},
+      {"every line and a comment", "# mine\n" + full, true},
+      {"a line missing", replaced("volume=3\n", ""), false},
+      {"blanks around the equals", replaced("zoom=03", "zoom = 03"), false},
+      {"a value in capitals", replaced("machine=200lx", "machine=200LX"), false},
+      {"a line overridden below", full + "serial_port=1\n", false},
+      {"an override that agrees", full + "serial_port=0\n", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HoldsPalmtopState(state, KeyValueFile::Parse(c.text)), c.holds) << c.what;
+    tmp.Write("palmtop.ini", c.text);
+    HostPalmtop fresh(tmp.path(), "");
+    fresh.SetSerialPort(false);
+    if (c.holds) {
+      EXPECT_EQ(Ini(), c.text) << c.what;
+    } else {
+      EXPECT_EQ(HoldsPalmtopState(state, KeyValueFile::Parse(Ini())), true) << c.what;
+    }
+  }
 }
 
 TEST_F(HostPalmtopTest, StateOutlivesTheObjectAsTheHardwareDoes) {
