@@ -171,6 +171,7 @@ void LoadSettings(Dos& dos, ShellSettings& settings) {
 
 std::string SettingsText(const ShellSettings& settings) {
   std::string text;
+  text.reserve(5 * (8 + 1 + kPathTextMax + 2) + 8 * (5 + 2));  // the longest file, at once
   for (const TextLine& line : kTextLines) {
     const std::string& value = settings.*line.field;
     text += line.key;
@@ -179,8 +180,9 @@ std::string SettingsText(const ShellSettings& settings) {
     text += "\r\n";
   }
   for (const NumberLine& line : kNumberLines) {
-    text += std::to_string(WordOf(settings, line));
-    text += "\r\n";
+    char digits[8];
+    const char* end = std::to_chars(digits, digits + sizeof digits, WordOf(settings, line)).ptr;
+    text.append(digits, static_cast<size_t>(end - digits)).append("\r\n");
   }
   return text;
 }
