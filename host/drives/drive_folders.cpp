@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 namespace qel {
 namespace {
@@ -23,17 +24,18 @@ char UpperAscii(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return UpperAscii(x) == UpperAscii(y);
          });
 }
 
+struct CloseDir {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
 std::vector<std::string> DirectoryNames(const std::string& host_directory) {
   std::vector<std::string> names;
-  struct CloseDir {
-    void operator()(DIR* dir) const { closedir(dir); }
-  };
   std::unique_ptr<DIR, CloseDir> dir(opendir(host_directory.c_str()));
   if (!dir) return names;
   while (const dirent* entry = readdir(dir.get())) {
@@ -61,9 +63,14 @@ std::optional<std::string> StoredName(std::string& host_path, const std::string&
     return wanted;
   }
   link = true;
+  // The entries compared as they are read: only the one taken is kept.
   std::optional<std::string> best;
-  for (const std::string& name : DirectoryNames(host_path)) {
-    if (SameIgnoringCase(name, wanted) && (!best || name < *best)) best = name;
+  std::unique_ptr<DIR, CloseDir> dir(opendir(host_path.c_str()));
+  if (!dir) return best;
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (SameIgnoringCase(name, wanted) && (!best || name < *best)) best = std::string(name);
   }
   return best;
 }
