@@ -36,13 +36,31 @@ KeyValueFile KeyValueFile::Load(const RootFiles& files, const std::string& path)
 
 KeyValueFile KeyValueFile::Parse(std::string_view text) {
   KeyValueFile file;
+  const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  file.lines_.reserve(lines);
+  file.keys_.reserve(lines);
   while (!text.empty()) {
     const size_t end = text.find('\n');
     file.lines_.emplace_back(text.substr(0, end));
+    file.NoteKeyOf(file.lines_.size() - 1);
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
   return file;
+}
+
+void KeyValueFile::NoteKeyOf(size_t index) {
+  if (keys_.size() <= index) keys_.resize(index + 1);
+  const std::string_view line = lines_[index];
+  const size_t equals = line.find('=');
+  KeyPlace place;
+  if (equals != std::string_view::npos) {
+    size_t at = 0, end = equals;
+    while (at < end && Blank(line[at])) ++at;
+    while (end > at && Blank(line[end - 1])) --end;
+    place = {static_cast<uint32_t>(at), static_cast<uint32_t>(end - at), true};
+  }
+  keys_[index] = place;
 }
 
 // The last line of the key: a line added at the end of the file by hand
@@ -51,6 +69,17 @@ std::optional<size_t> KeyValueFile::LineOf(std::string_view key) const {
   // The text before a line's first "=", trimmed, is its key; no key holds
   // an "=" of its own.
   if (std::find(key.begin(), key.end(), '=') != key.end()) return std::nullopt;
+  if (!key.empty() && !Blank(key.front()) && !Blank(key.back())) {
+    // Such a key is found by where each line's key lies.
+    for (size_t i = lines_.size(); i-- > 0;) {
+      const KeyPlace& place = keys_[i];
+      if (place.any && place.length == key.size() && lines_[i][place.at] == key[0] &&
+          std::string_view(lines_[i]).substr(place.at, place.length) == key) {
+        return i;
+      }
+    }
+    return std::nullopt;
+  }
   const auto blank = Blank;
   for (size_t i = lines_.size(); i-- > 0;) {
     const std::string_view line = lines_[i];
@@ -104,8 +133,10 @@ void KeyValueFile::Set(std::string_view key, std::string_view value) {
   line.append(key).append(1, '=').append(value);
   if (at) {
     lines_[*at] = std::move(line);
+    NoteKeyOf(*at);
   } else {
     lines_.push_back(std::move(line));
+    NoteKeyOf(lines_.size() - 1);
   }
 }
 

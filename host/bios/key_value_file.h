@@ -3,6 +3,7 @@
 // Lines it does not know (comments, other keys) are kept as they were, and a
 // save replaces the file in one step so that a reader never sees half of it.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,8 +41,17 @@ class KeyValueFile {
 
  private:
   std::optional<size_t> LineOf(std::string_view key) const;
+  void NoteKeyOf(size_t line);
 
   std::vector<std::string> lines_;
+  // Where each line's key lies in it (the trimmed text before its first
+  // "="; none without one): a look-up compares lengths and letters, not the
+  // lines' blanks. Kept with the lines.
+  struct KeyPlace {
+    uint32_t at = 0, length = 0;
+    bool any = false;
+  };
+  std::vector<KeyPlace> keys_;
   bool replaceable_ = true;
 };
 

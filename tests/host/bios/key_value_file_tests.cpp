@@ -34,6 +34,10 @@ TEST(KeyValueFileTest, FindsAKeyByTheTextBeforeTheFirstEquals) {
       {"the empty key", " = x\n", "", "x"},
       {"a key with an equals sign is none", "a=b=c\n", "a=b", std::nullopt},
       {"no last line end", "zoom=82", "zoom", "82"},
+      {"a blank inside the key", "zo om = 1\n", "zo om", "1"},
+      {"a key asked with a blank after it", "zoom =3\n", "zoom ", "3"},
+      {"a key asked with a blank after it, none in the file", "zoom=3\n", "zoom ", std::nullopt},
+      {"a key asked with a blank before it", " zoom=3\n", " zoom", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KeyValueFile::Parse(c.text).Get(c.key), c.value) << c.what;
@@ -46,6 +50,13 @@ TEST(KeyValueFileTest, SetReplacesTheLastLineOfTheKeyOrAddsOne) {
   file.Set("volume", "2");
   file.Set("graphics", "1");
   EXPECT_EQ(file.Text(), "# mine\nzoom=80\nvolume=2\nzoom=82\ngraphics=1\n");
+  // The lines set are found as those read.
+  EXPECT_EQ(file.Get("zoom"), "82");
+  EXPECT_EQ(file.Get("volume"), "2");
+  EXPECT_EQ(file.Get("graphics"), "1");
+  EXPECT_TRUE(file.Holds("graphics", "1"));
+  EXPECT_FALSE(file.Holds("graphics", "0"));
+  EXPECT_FALSE(file.Holds("mine", ""));
 }
 
 }  // namespace
