@@ -25,12 +25,6 @@ constexpr size_t kPieceBytes = 64 * 1024;
 
 }  // namespace
 
-HeapBlock::HeapBlock(HeapBlock&& other) noexcept
-    : arena_(std::exchange(other.arena_, nullptr)),
-      cost_(std::exchange(other.cost_, 0)),
-      data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)) {}
-
 HeapBlock& HeapBlock::operator=(HeapBlock&& other) noexcept {
   if (this != &other) {
     Release();
@@ -40,10 +34,6 @@ HeapBlock& HeapBlock::operator=(HeapBlock&& other) noexcept {
     size_ = std::exchange(other.size_, 0);
   }
   return *this;
-}
-
-HeapBlock::~HeapBlock() {
-  Release();
 }
 
 void HeapBlock::Release() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace qel {
@@ -19,11 +20,19 @@ class Memory;
 class HeapBlock {
  public:
   HeapBlock() = default;
-  HeapBlock(HeapBlock&& other) noexcept;
+  // Here, where every caller sees them: most blocks destroyed are the empty
+  // husks of blocks moved on, which then cost a test and no call.
+  HeapBlock(HeapBlock&& other) noexcept
+      : arena_(std::exchange(other.arena_, nullptr)),
+        cost_(std::exchange(other.cost_, 0)),
+        data_(std::exchange(other.data_, nullptr)),
+        size_(std::exchange(other.size_, 0)) {}
   HeapBlock& operator=(HeapBlock&& other) noexcept;
   HeapBlock(const HeapBlock&) = delete;
   HeapBlock& operator=(const HeapBlock&) = delete;
-  ~HeapBlock();
+  ~HeapBlock() {
+    if (arena_ != nullptr) Release();
+  }
 
   std::span<uint8_t> bytes() { return {data_, size_}; }
   std::span<const uint8_t> bytes() const { return {data_, size_}; }
