@@ -114,6 +114,20 @@ void FillRows(uint8_t* row, const RowSpan& span, int rows) {
 // screen, the bytes and masks worked out once for all the rows.
 void FillBox(Framebuffer& frame, Span xs, Span ys, Op op) {
   if (xs.low > xs.high || ys.low > ys.high || op == Op::kNone) return;
+  const Op ink = InkOp(op);
+  if (xs.low == 0 && xs.high == Framebuffer::kWidth - 1 && (ink == Op::kOr || ink == Op::kAndNot)) {
+    // Whole rows lie one after the other: filled as one stretch, in pieces
+    // that the C library fills with vector stores (see Framebuffer::Clear).
+    constexpr size_t kPiece = 25 * kStride;
+    const uint8_t value = ink == Op::kOr ? 0xFF : 0x00;
+    uint8_t* at = &frame.bits[static_cast<size_t>(ys.low) * kStride];
+    for (size_t left = static_cast<size_t>(ys.high - ys.low + 1) * kStride; left > 0;) {
+      const size_t piece = std::min(left, kPiece);
+      std::memset(at, value, piece);
+      at += piece, left -= piece;
+    }
+    return;
+  }
   const RowSpan span(xs);
   WithOp(InkOp(op), [&]<Op kOp>() {
     FillRows<kOp>(&frame.bits[ys.low * kStride], span, ys.high - ys.low + 1);
