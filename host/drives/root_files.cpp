@@ -91,42 +91,42 @@ RootFiles::~RootFiles() {
 // The names below the root, when `host_path` is the root's own spelling
 // followed by plain names ("." and ".." are left to the general way, which
 // resolves them as the host does).
-std::optional<std::string> RootFiles::PlainBelowRoot(const std::string& host_path) const {
+const char* RootFiles::PlainBelowRoot(const std::string& host_path) const {
   if (root_fd_ < 0 || root_ == "/" || host_path.size() <= root_.size() + 1 ||
       host_path.compare(0, root_.size(), root_) != 0 || host_path[root_.size()] != '/' ||
       host_path.find('\0') != std::string::npos) {
-    return std::nullopt;
+    return nullptr;
   }
-  std::string relative = host_path.substr(root_.size() + 1);
+  const std::string_view relative = std::string_view(host_path).substr(root_.size() + 1);
   size_t start = 0;
   while (start <= relative.size()) {
     const size_t end = std::min(relative.find('/', start), relative.size());
-    const std::string_view name(relative.data() + start, end - start);
-    if (name.empty() || name == "." || name == "..") return std::nullopt;
+    const std::string_view name = relative.substr(start, end - start);
+    if (name.empty() || name == "." || name == "..") return nullptr;
     start = end + 1;
   }
-  return relative;
+  return host_path.c_str() + root_.size() + 1;
 }
 
 // One call resolves the whole path from the root's folder and fails on any
 // link, the last name's included, or any step above it: what it opens is
 // inside the root at the moment it is opened. (No O_NOFOLLOW: with O_PATH it
 // would open a link at the last name instead of failing.)
-int RootFiles::OpenBeneath(const std::string& relative, int flags) const {
+int RootFiles::OpenBeneath(const char* relative, int flags) const {
   if (!beneath_works_) return -1;
   open_how how{};
   how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
   const int fd =
-      static_cast<int>(syscall(SYS_openat2, root_fd_, relative.c_str(), &how, sizeof how));
+      static_cast<int>(syscall(SYS_openat2, root_fd_, relative, &how, sizeof how));
   // An old kernel, or a sandbox that forbids the call: the general way only.
   if (fd < 0 && (errno == ENOSYS || errno == EPERM)) beneath_works_ = false;
   return fd;
 }
 
 std::optional<std::string> RootFiles::Resolved(const std::string& host_path) const {
-  if (const std::optional<std::string> relative = PlainBelowRoot(host_path)) {
-    const int fd = OpenBeneath(*relative, O_PATH);
+  if (const char* relative = PlainBelowRoot(host_path)) {
+    const int fd = OpenBeneath(relative, O_PATH);
     if (fd >= 0) {
       close(fd);
       return host_path;
@@ -143,10 +143,10 @@ bool RootFiles::Inside(const std::string& host_path) const {
 }
 
 int RootFiles::OpenPlain(const std::string& host_path, bool for_writing, bool also_read) const {
-  const std::optional<std::string> relative = PlainBelowRoot(host_path);
-  if (!relative) return -1;
+  const char* relative = PlainBelowRoot(host_path);
+  if (relative == nullptr) return -1;
   const int access = !for_writing ? O_RDONLY : also_read ? O_RDWR : O_WRONLY;
-  return KeepRegular(OpenBeneath(*relative, access | O_NONBLOCK), for_writing);
+  return KeepRegular(OpenBeneath(relative, access | O_NONBLOCK), for_writing);
 }
 
 int RootFiles::OpenForReading(const std::string& host_path) const {
@@ -171,8 +171,8 @@ int RootFiles::CreateNew(const std::string& host_path) const {
     return -1;
   }
   constexpr int kCreate = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  if (const std::optional<std::string> relative = PlainBelowRoot(directory)) {
-    const int folder = OpenBeneath(*relative, O_PATH | O_DIRECTORY);
+  if (const char* relative = PlainBelowRoot(directory)) {
+    const int folder = OpenBeneath(relative, O_PATH | O_DIRECTORY);
     if (folder >= 0) {
       const int fd = openat(folder, name.c_str(), kCreate, 0666);
       close(folder);

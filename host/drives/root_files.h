@@ -81,8 +81,10 @@ class RootFiles {
 
  private:
   std::optional<std::string> Resolved(const std::string& host_path) const;
-  std::optional<std::string> PlainBelowRoot(const std::string& host_path) const;
-  int OpenBeneath(const std::string& relative, int flags) const;
+  // The names below the root as the tail of `host_path` itself (which ends
+  // in its terminator), or null.
+  const char* PlainBelowRoot(const std::string& host_path) const;
+  int OpenBeneath(const char* relative, int flags) const;
 
   std::string root_;  // canonical, no trailing "/"
   bool canonical_ = false;
