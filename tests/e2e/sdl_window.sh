@@ -7,6 +7,7 @@
 # The window stays from start to quit: applications and the pause prompt
 # show on its text screen.
 source "$(dirname "$0")/lib.bash"
+source "$(dirname "$0")/x_display.bash"
 : "${QEL_BIN:?}" "${QEL_SOURCE:?}" "${QEL_SCRATCH:?}"
 unset QEL_ROOT QEL_DISPLAY QEL_CLOCK QEL_SERVICE_LOG QEL_SCALE WAYLAND_DISPLAY DISPLAY
 if [[ ! -e "$QEL_BIN/qel-sdl.so" ]]; then
@@ -48,24 +49,15 @@ grep -q -- '--scale N' "$QEL_SCRATCH/err.txt" || fail "no usage for --scale 9"
 # Without the demo's settings QEL starts on the grid rather than the owner card.
 rm -f "$root/c/_dat/applst.env"
 
-# The virtual display; it picks a free display number and writes it when ready.
-xvfb_pid="" run_pid=""
+run_pid=""
 # On any way out: qelrun with whatever it still runs (qel and an application
 # sit in sessions of their own on its terminal), then the display.
 cleanup() {
   end_tree "$run_pid"
-  if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  stop_x_display
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$QEL_SCRATCH/display" \
-  >/dev/null 2>"$QEL_SCRATCH/xvfb.txt" &
-xvfb_pid=$!
-for _ in $(seq 300); do
-  grep -q . "$QEL_SCRATCH/display" 2>/dev/null && break
-  sleep 0.1
-done
-grep -q . "$QEL_SCRATCH/display" || { echo "FAIL: Xvfb did not start: $(cat "$QEL_SCRATCH/xvfb.txt")"; exit 1; }
-export DISPLAY=":$(head -1 "$QEL_SCRATCH/display")"
+start_x_display
 
 scale=2
 width=$((640 * scale))
@@ -104,53 +96,17 @@ wait_qel() {
   cat "$QEL_SCRATCH/status" 2>/dev/null || echo timeout
 }
 
-# The window's pixels, one grey byte each.
-shoot() { import -window "$window" -depth 8 "gray:$QEL_SCRATCH/shot.gray"; }
-# Palmtop pixel (x, y) as the window shows it: 1 when its whole square is
-# black, 0 when all white, "blur" when mixed.
-palmtop_pixel() {
-  local values
-  values=$(for ((dy = 0; dy < scale; dy++)); do
-    od -An -tu1 -v -j $(((($2 * scale + dy) * width) + $1 * scale)) -N "$scale" \
-      "$QEL_SCRATCH/shot.gray"
-  done | tr -s ' \n' '\n' | grep -v '^$' | awk '{ print ($1 < 128) ? 1 : 0 }' | sort -u | tr -d '\n')
-  case "$values" in 1) echo 1 ;; 0) echo 0 ;; *) echo blur ;; esac
-}
 # Shoots until palmtop pixel (x, y) shows `want` (QEL draws, then waits for
 # a key); gives up after about thirty seconds on a busy machine.
 wait_pixel() {
   for _ in $(seq 300); do
-    shoot
-    [[ "$(palmtop_pixel "$1" "$2")" == "$3" ]] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-# Shoots until every triple x y want holds at once: one pixel can match
-# a screen on its way (the text screen, a half-drawn grid) too early.
-wait_pixels() {
-  local args=("$@") i ok
-  for _ in $(seq 300); do
-    shoot
-    ok=1
-    for ((i = 0; i < ${#args[@]}; i += 3)); do
-      [[ "$(palmtop_pixel "${args[i]}" "${args[i + 1]}")" == "${args[i + 2]}" ]] || { ok=0; break; }
-    done
-    ((ok)) && return 0
+    shoot && [[ "$(palmtop_pixel "$1" "$2")" == "$3" ]] && return 0
     sleep 0.1
   done
   return 1
 }
 # The main screen's title band: black to x = 639 down to y = 9, white under it.
 main_screen=(639 0 1 639 9 1 0 9 1 639 10 0 320 10 0)
-expect_pixels() {  # what, then triples x y want
-  local what=$1
-  shift
-  while (($#)); do
-    expect_eq "$(palmtop_pixel "$1" "$2")" "$3" "$what at ($1, $2)"
-    shift 3
-  done
-}
 
 # 3. The main screen in a window at scale 2.
 start_qel
