@@ -35,7 +35,11 @@
 #include <thread>
 #include <vector>
 
+#include "benchmarks/median.h"
+
 namespace {
+
+using qel::bench::Median;
 
 using Clock = std::chrono::steady_clock;
 constexpr const char* kAloneClass = "qel-bench-alone";
@@ -163,13 +167,21 @@ void Press(KeySym symbol) {
   std::exit(1);
 }
 
-double InQel(const std::string& qelrun, int scale) {
-  const pid_t run = Start({qelrun, "--scale", std::to_string(scale)}, {"QEL_DISPLAY=sdl"});
+// Starts qelrun in a window and waits until its main screen shows and has
+// the focus; `run` is qelrun's process.
+Window OpenQel(const std::string& qelrun, int scale, pid_t& run) {
+  run = Start({qelrun, "--scale", std::to_string(scale)}, {"QEL_DISPLAY=sdl"});
   const Window window = FindWindow("QEL ", nullptr);
   if (window == 0) GiveUp("no QEL window", run);
   if (!WaitFor(window, kMainScreen, scale, scale)) GiveUp("no main screen", run);
   XSetInputFocus(g_display, window, RevertToParent, CurrentTime);
   XSync(g_display, False);
+  return window;
+}
+
+double InQel(const std::string& qelrun, int scale) {
+  pid_t run = 0;
+  const Window window = OpenQel(qelrun, scale, run);
   const Clock::time_point start = Clock::now();
   Press(XK_Return);
   if (!WaitFor(window, kPattern, scale, scale)) GiveUp("no pattern in QEL's window", run);
@@ -182,12 +194,8 @@ double InQel(const std::string& qelrun, int scale) {
 }
 
 double InWindow(const std::string& qelrun, int scale, const std::vector<std::string>& command) {
-  const pid_t run = Start({qelrun, "--scale", std::to_string(scale)}, {"QEL_DISPLAY=sdl"});
-  const Window window = FindWindow("QEL ", nullptr);
-  if (window == 0) GiveUp("no QEL window", run);
-  if (!WaitFor(window, kMainScreen, scale, scale)) GiveUp("no main screen", run);
-  XSetInputFocus(g_display, window, RevertToParent, CurrentTime);
-  XSync(g_display, False);
+  pid_t run = 0;
+  const Window window = OpenQel(qelrun, scale, run);
   const Clock::time_point start = Clock::now();
   const pid_t dosbox =
       Start(command, {"SDL_VIDEO_X11_WMCLASS=qel-dos-" + std::to_string(window),
@@ -216,12 +224,6 @@ double Alone(const std::vector<std::string>& command) {
   Press(XK_k);
   waitpid(dosbox, nullptr, 0);
   return took;
-}
-
-double Median(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  const size_t middle = times.size() / 2;
-  return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
 }
 
 }  // namespace

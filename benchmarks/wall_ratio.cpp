@@ -15,7 +15,11 @@
 #include <cstring>
 #include <vector>
 
+#include "benchmarks/median.h"
+
 namespace {
+
+using qel::bench::Median;
 
 double RunOnce(char** command, const char* input) {
   const auto start = std::chrono::steady_clock::now();
@@ -36,12 +40,6 @@ double RunOnce(char** command, const char* input) {
     std::exit(1);
   }
   return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-double Median(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  const size_t middle = times.size() / 2;
-  return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
 }
 
 }  // namespace
