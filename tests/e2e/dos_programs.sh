@@ -127,8 +127,7 @@ fi
 # errorlevel 7 lets qelrun start QEL again, which pauses and comes back on
 # it; Mono runs in black and white; Stop (a batch ending with errorlevel 99,
 # in colour again) makes qelrun stop.
-printf '#!/bin/sh\nexec "$QEL_BIN/qelcmd" "$@"\n' >"$root/d/dos/command.com"
-chmod +x "$root/d/dos/command.com"
+command_com "$root"
 printf '@echo off\r\nc:\\apps\\report.com %%1\r\n' >"$root/c/apps/stop.bat"
 {
   list_header 3

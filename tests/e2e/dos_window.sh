@@ -32,8 +32,7 @@ root="$QEL_SCRATCH/root"
 mkdir -p "$root/c/apps" "$root/c/_dat" "$root/d/dos" "$QEL_SCRATCH/tmp"
 export TMPDIR="$QEL_SCRATCH/tmp"
 cp "$pattern_com" "$root/c/apps/PATTERN.COM"
-printf '#!/bin/sh\nexec "$QEL_BIN/qelcmd" "$@"\n' >"$root/d/dos/command.com"
-chmod +x "$root/d/dos/command.com"
+command_com "$root"
 {
   list_header 1
   app '&Pattern' 'c:\apps\pattern.com' '' '\x00SCFPRE\x00'

@@ -15,7 +15,7 @@ export QEL_SCRATCH
 settings_line() { tr -d '\r' <"$1" | sed -n "$2p"; }
 
 # The interpreter: the demo palmtop's two-line script.
-printf '#!/bin/sh\nexec "$QEL_BIN/qelcmd" "$@"\n' >"$root/d/dos/command.com"
+command_com "$root"
 # Show: the demo application that prints what it got and where it runs.
 cp "$QEL_SOURCE/demo/scripts/show.sh" "$root/c/apps/show/show.bat"
 # Capture: keeps the settings file as it stood while the application ran.

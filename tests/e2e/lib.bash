@@ -74,3 +74,11 @@ end_tree() {
   # shellcheck disable=SC2086
   kill -KILL $pids 2>/dev/null || true
 }
+
+# The palmtop's command interpreter as the demo has it: a two-line script
+# that hands its command line to qelcmd. Takes the palmtop root.
+command_com() {
+  mkdir -p "$1/d/dos"
+  printf '#!/bin/sh\nexec "$QEL_BIN/qelcmd" "$@"\n' >"$1/d/dos/command.com"
+  chmod +x "$1/d/dos/command.com"
+}

@@ -297,7 +297,7 @@ grep -q '^zoom=03$' "$root/palmtop.ini" || fail "the zoom was not given back"
 # size, never at the one before, nor at a size the program before set.
 root="$QEL_SCRATCH/sizes-root"
 mkdir -p "$root/c/_dat" "$root/c/apps" "$root/d/dos"
-printf '#!/bin/sh\nexec "$QEL_BIN/qelcmd" "$@"\n' >"$root/d/dos/command.com"
+command_com "$root"
 printf '#!/bin/sh\necho "$1 $(stty size)" >>"%s"\nstty rows 100 cols 200\n' \
   "$QEL_SCRATCH/sizes" >"$root/c/apps/sizer.bat"
 chmod +x "$root/d/dos/command.com" "$root/c/apps/sizer.bat"

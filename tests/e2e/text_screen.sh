@@ -12,7 +12,7 @@ mkdir -p "$root/c/_dat" "$root/c/apps" "$root/d/dos"
 unset QEL_CLOCK DISPLAY WAYLAND_DISPLAY QEL_SERVICE_LOG
 export QEL_ROOT="$root" QEL_DISPLAY=headless QEL_SCRATCH
 
-printf '#!/bin/sh\nexec "$QEL_BIN/qelcmd" "$@"\n' >"$root/d/dos/command.com"
+command_com "$root"
 # Greets with its argument, says how large its terminal is, and keeps the
 # line it reads.
 cat >"$root/c/apps/hello.bat" <<'SCRIPT'

@@ -12,8 +12,7 @@ mkdir -p "$root/c/_dat" "$root/c/apps" "$root/d/dos"
 unset QEL_CLOCK DISPLAY WAYLAND_DISPLAY QEL_SERVICE_LOG
 export QEL_ROOT="$root" QEL_DISPLAY=headless QEL_SCRATCH
 
-printf '#!/bin/sh\nexec "$QEL_BIN/qelcmd" "$@"\n' >"$root/d/dos/command.com"
-chmod +x "$root/d/dos/command.com"
+command_com "$root"
 script() {  # an application: its file name, then its body
   printf '#!/bin/sh\n%s\n' "$2" >"$root/c/apps/$1"
   chmod +x "$root/c/apps/$1"
