@@ -1,9 +1,9 @@
 // qel-floor: the least a start of QEL could cost, to measure QEL's start
 // against in the same run. With the same palmtop root (QEL_ROOT) it reads the
 // same settings and list files whole, builds one 640 x 200 frame (the first
-// page's icons put in place by bytes), saves the settings the way QEL does
-// (written beside the old file and renamed over it) and reads one key line
-// from standard input.
+// page's icons put in place by bytes), saves the settings the way QEL saves
+// a file of the same length (over its old bytes) and reads one key line from
+// standard input.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,13 +33,13 @@ std::vector<unsigned char> ReadWhole(const std::string& path) {
   return bytes;
 }
 
-bool SaveBeside(const std::string& folder, const std::string& name,
-                const std::vector<unsigned char>& bytes) {
-  const std::string path = folder + "/" + name, temporary = folder + "/floor.tmp";
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+// The settings saved the way QEL saves a file of the same length: over the
+// old bytes in one write.
+bool SaveInPlace(const std::string& path, const std::vector<unsigned char>& bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  return close(fd) == 0 && written && std::rename(temporary.c_str(), path.c_str()) == 0;
+  return close(fd) == 0 && written;
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ int main() {
 
   asm volatile("" : : "r"(frame.data()) : "memory");  // the frame counts as shown
 
-  if (!SaveBeside(folder, "applst.env", settings)) return 1;
+  if (!SaveInPlace(folder + "/applst.env", settings)) return 1;
   char key[64];
   return std::fgets(key, sizeof key, stdin) != nullptr ? 0 : 1;
 }

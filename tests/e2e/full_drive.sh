@@ -2,7 +2,9 @@
 # Drive C: full, then read-only, while QEL saves the list and the settings
 # and while QELCNV writes: the old files stay exactly as they were, nothing
 # half-written is left beside them, QEL goes on to a normal quit and QELCNV
-# says it could not write (status 2). Drive C: is a small tmpfs of its own,
+# says it could not write (status 2). Only the settings are saved on a full
+# drive all the same: the new text, as long as the old, takes the old one's
+# room. Drive C: is a small tmpfs of its own,
 # since permission bits do not stop root; where mounting is not allowed the
 # test is skipped with the reason.
 source "$(dirname "$0")/lib.bash"
@@ -38,9 +40,9 @@ printf 'OWNER: Old Owner\r\nTITLE: \r\nCOMPANY: \r\nICONS: a:\\system\\icons\\\r
 } >"$dat/old22.dat"
 for file in applst.dat applst.env old22.dat; do cp "$dat/$file" "$QEL_SCRATCH/$file.before"; done
 
-check_untouched() {
+check_untouched() {  # title [files]
   local file
-  for file in applst.dat applst.env old22.dat; do
+  for file in ${2:-applst.dat applst.env old22.dat}; do
     cmp -s "$dat/$file" "$QEL_SCRATCH/$file.before" || fail "$1: $file changed"
   done
   expect_eq "$(ls -A "$dat" | tr '\n' ' ')" "applst.dat applst.env old22.dat " "$1: files in c:\\_dat"
@@ -67,7 +69,11 @@ expect_eq "$(df --output=avail -B1 "$drive" | tail -1 | tr -d ' ')" 0 "no room l
 run_qel "full drive"
 run_qelcnv "full drive"
 rm -f "$drive/filler"
-check_untouched "full drive"
+check_untouched "full drive" "applst.dat old22.dat"
+# The quit's save marks the next start a fresh one (line 13).
+expect_eq "$(sed '13s/^0/1/' "$QEL_SCRATCH/applst.env.before" | od -c)" "$(od -c <"$dat/applst.env")" \
+  "full drive: the quit's settings saved over their own bytes"
+cp "$QEL_SCRATCH/applst.env.before" "$dat/applst.env"
 
 # 2. Read-only.
 mount -o remount,ro "$drive"

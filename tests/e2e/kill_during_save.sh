@@ -4,7 +4,7 @@
 # one, whole, and the settings file is missing or all of its 13 lines, never
 # a torn file. The kills are aimed: a run traced once names every system
 # call from the creation of the list's new file to the settings file's
-# rename (the list's writes and rename, the settings file's save), and each
+# save (the list's writes and rename, the settings file's write), and each
 # kill lands on one of them, before it happens, through strace's fault
 # injection.
 source "$(dirname "$0")/lib.bash"
@@ -44,7 +44,8 @@ traced_run() {
     strace -qq "$@" "$QEL_BIN/qel" '~e2e' <"$QEL_SCRATCH/keys" >/dev/null 2>&1 || status=$?
 }
 # The calls of a whole run from the creation of the list's new file to the
-# renaming of the settings file's into place, one a line, each as its name
+# settings file's save (its text written over the old one's, or its new file
+# renamed into place), one a line, each as its name
 # and its number among the calls of that name: "write:17". (The flushes
 # after them come when a timer says.)
 save_calls() {
@@ -52,7 +53,7 @@ save_calls() {
   traced_run -o "$QEL_SCRATCH/trace" -e trace="$calls"
   grep -E '^[a-z0-9_]+\(' "$QEL_SCRATCH/trace" |
     awk '{ name = $0; sub(/\(.*/, "", name); seen[name]++; print name ":" seen[name], $0 }' |
-    sed -n '/QELSAVE/,/applst\.env/p' | cut -d' ' -f1
+    sed -n '/QELSAVE/,/applst\.env\|"OWNER:/p' | cut -d' ' -f1
 }
 
 # The whole run, unkilled: the sorted list, and the calls to aim at; a

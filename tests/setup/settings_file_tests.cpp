@@ -55,6 +55,56 @@ TEST(SaveSettings, WithoutTheFolderWritesNothing) {
   EXPECT_FALSE(dos.HasFile("c:\\_dat\\applst.env"));
 }
 
+// Whatever the file held before, a save leaves exactly the new text: a file
+// of the same length is written over, and no byte of an old longer file may
+// be left behind the new text.
+struct OldFileCase {
+  const char* name;
+  std::string old_text;
+};
+
+class SaveSettingsOver : public ::testing::TestWithParam<OldFileCase> {};
+
+TEST_P(SaveSettingsOver, LeavesExactlyTheNewText) {
+  FakeDos dos;
+  dos.AddDirectory("c:\\_dat");
+  dos.SetFile(kSettingsPath, GetParam().old_text);
+  ShellSettings settings;
+  settings.saved_zoom = 0x81;
+  settings.fresh_start = 0;
+  SaveSettings(dos, settings);
+  EXPECT_EQ(dos.FileText(kSettingsPath), kFreshStartFile);
+  EXPECT_FALSE(dos.HasFile(kSettingsTempPath));
+}
+
+std::string WithLastDigit(char digit) {
+  std::string text = kFreshStartFile;
+  text[text.size() - 3] = digit;
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SaveSettingsOver,
+    ::testing::Values(OldFileCase{"TheSameText", kFreshStartFile},
+                      OldFileCase{"OneDigitOtherwise", WithLastDigit('1')},
+                      OldFileCase{"OneByteLonger", std::string(kFreshStartFile) + "x"},
+                      OldFileCase{"OneByteShorter", std::string(kFreshStartFile).substr(1)},
+                      OldFileCase{"Empty", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A refused write keeps a file of the same length as it was, too.
+TEST(SaveSettings, AFailedWriteOverAFileOfTheSameLengthKeepsIt) {
+  FakeDos dos;
+  dos.SetFile(kSettingsPath, WithLastDigit('1'));
+  dos.FailWrites(true);
+  ShellSettings settings;
+  settings.saved_zoom = 0x81;
+  settings.fresh_start = 0;
+  SaveSettings(dos, settings);
+  EXPECT_EQ(dos.FileText(kSettingsPath), WithLastDigit('1'));
+  EXPECT_FALSE(dos.HasFile(kSettingsTempPath));
+}
+
 // A save that cannot be completed (a full disk, a write refused) leaves the
 // old file whole: a torn one would read as a fresh start.
 TEST(SaveSettings, AFailedWriteKeepsTheOldFileAndNoTemporary) {

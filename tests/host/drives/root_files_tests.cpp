@@ -124,6 +124,22 @@ INSTANTIATE_TEST_SUITE_P(
                                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A settings file of just the length of the new text is written over in
+// place, unless that would write through a link to a file outside.
+TEST_F(RootFilesTest, ASettingsFileOfTheSameLengthLinkedOutsideIsNotWrittenThrough) {
+  std::string same_length = SettingsText(ShellSettings{});
+  same_length[0] = '#';
+  tmp.Write("outside/settings.txt", same_length);
+  HardLink("root/c/_dat/applst.env", "outside/settings.txt");
+  {
+    HostDos dos(tmp / "root");
+    SaveSettings(dos, ShellSettings{});
+  }
+  EXPECT_EQ(tmp.Read("outside/settings.txt"), same_length);
+  EXPECT_EQ(tmp.Read("root/c/_dat/applst.env"), SettingsText(ShellSettings{}));
+  EXPECT_EQ(Links("outside/settings.txt"), 1u);
+}
+
 TEST_F(RootFilesTest, AHardLinkedFileIsNotOpenedForWritingInPlace) {
   HardLink("root/c/linked.txt", "outside/precious.txt");
   HostDos dos(tmp / "root");
