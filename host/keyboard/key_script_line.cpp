@@ -1,5 +1,6 @@
 #include "host/keyboard/key_script_line.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -49,16 +50,55 @@ constexpr char LowerAscii(char c) {
 // longer than eight characters needs a look at the rest.
 constexpr uint64_t FoldedWord(std::string_view text) {
   uint64_t word = 0;
-  for (size_t i = 0; i < text.size() && i < 8; ++i) {
-    word |= uint64_t{static_cast<uint8_t>(LowerAscii(text[i]))} << (8 * i);
-  }
-  return word;
+  const size_t count = std::min<size_t>(text.size(), 8);
+  for (size_t i = 0; i < count; ++i) word |= uint64_t{static_cast<uint8_t>(text[i])} << (8 * i);
+  // All eight folded at once: a byte from 'A' to 'Z' gets the bit of lower
+  // case; a byte of 0x80 or more keeps its top bit, so matches no name.
+  constexpr uint64_t kEach = 0x0101010101010101u;
+  const uint64_t low_seven = word & (0x7F * kEach);
+  const uint64_t from_a = low_seven + (0x80 - 'A') * kEach;     // top bit set from 'A' on
+  const uint64_t beyond_z = low_seven + (0x80 - 'Z' - 1) * kEach;  // top bit set after 'Z'
+  const uint64_t upper = from_a & ~beyond_z & ~word & (0x80 * kEach);
+  return word | (upper >> 2);
 }
 
 constexpr auto kNamedWords = [] {
   std::array<uint64_t, std::size(kNamedKeys)> words{};
   for (size_t i = 0; i < words.size(); ++i) words[i] = FoldedWord(kNamedKeys[i].name);
   return words;
+}();
+
+// A key script names a key a line, and most lines are such names: a token
+// finds the one name it can be by a multiplicative hash of its word, with a
+// multiplier chosen here so that no two names share a slot.
+constexpr int kNameSlotBits = 6;
+constexpr size_t SlotOf(uint64_t word, uint64_t multiplier) {
+  return static_cast<size_t>((word * multiplier) >> (64 - kNameSlotBits));
+}
+
+constexpr uint64_t kNameMultiplier = [] {
+  // Candidates from a linear congruential sequence, made odd: far apart in
+  // their high bits, which decide the slots.
+  uint64_t multiplier = 0x9E3779B97F4A7C15u;
+  for (;; multiplier = (multiplier * 6364136223846793005u + 1442695040888963407u) | 1) {
+    std::array<bool, size_t{1} << kNameSlotBits> taken{};
+    bool clash = false;
+    for (uint64_t word : kNamedWords) {
+      clash = clash || taken[SlotOf(word, multiplier)];
+      taken[SlotOf(word, multiplier)] = true;
+    }
+    if (!clash) return multiplier;
+  }
+}();
+
+// Each slot's name, as an index into kNamedKeys; 0xFF where none lands.
+constexpr auto kNameSlots = [] {
+  std::array<uint8_t, size_t{1} << kNameSlotBits> slots{};
+  slots.fill(0xFF);
+  for (size_t i = 0; i < kNamedWords.size(); ++i) {
+    slots[SlotOf(kNamedWords[i], kNameMultiplier)] = static_cast<uint8_t>(i);
+  }
+  return slots;
 }();
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -92,15 +132,9 @@ std::optional<KeyCode> FunctionKey(std::string_view token) {
   return std::nullopt;
 }
 
-std::optional<KeyCode> NamedCode(std::string_view token) {
-  const uint64_t word = FoldedWord(token);
-  for (size_t i = 0; i < std::size(kNamedKeys); ++i) {
-    const NamedKey& named = kNamedKeys[i];
-    if (kNamedWords[i] == word && token.size() == named.name.size() &&
-        (token.size() <= 8 || SameIgnoringCase(token, named.name))) {
-      return named.code;
-    }
-  }
+// The names with a number or a letter in them, and single characters: kept
+// apart, so that the common names need none of their work.
+[[gnu::noinline]] std::optional<KeyCode> ComposedCode(std::string_view token) {
   if (const std::optional<KeyCode> function = FunctionKey(token)) return function;
   // Alt or Ctrl with a letter: the prefix and one letter.
   const bool letter_last = std::isalpha(static_cast<unsigned char>(token.back())) != 0;
@@ -117,6 +151,18 @@ std::optional<KeyCode> NamedCode(std::string_view token) {
   }
   if (token.size() == 1) return key::OfChar(token[0]);
   return std::nullopt;
+}
+
+std::optional<KeyCode> NamedCode(std::string_view token) {
+  const uint64_t word = FoldedWord(token);
+  if (const uint8_t slot = kNameSlots[SlotOf(word, kNameMultiplier)]; slot != 0xFF) {
+    const NamedKey& named = kNamedKeys[slot];
+    if (kNamedWords[slot] == word && token.size() == named.name.size() &&
+        (token.size() <= 8 || SameIgnoringCase(token, named.name))) {
+      return named.code;
+    }
+  }
+  return ComposedCode(token);
 }
 
 std::string_view Trim(std::string_view text) {
@@ -138,7 +184,9 @@ std::optional<KeyCode> SingleKeyOf(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (StartsIgnoringCase(line, "type:")) return std::nullopt;
   const std::string_view token = Trim(line);
-  if (token.empty() || token[0] == '#' || StartsIgnoringCase(token, "!snap")) return std::nullopt;
+  if (token.empty() || token[0] == '#' || (token[0] == '!' && StartsIgnoringCase(token, "!snap"))) {
+    return std::nullopt;
+  }
   return NamedCode(token);
 }
 

@@ -94,7 +94,9 @@ TEST(KeyScriptLine, UnreadableTokensAreBad) {
        {"Entr", "F0", "F11", "F01", "Shift+F", "Alt+1", "Alt+AB", "0x", "0x12345", "0xZZ", "ab",
         "!snap", "!snap relative.png", "!snapx /a.png", "Ctrl+1", "Ctrl+AB", "Ctrl+",
         // as a name for eight characters, not after them; or a name and more
-        "Shift+Tap", "Backspacf", "Backspace2", "Enter2", "Ent\x01r"}) {
+        "Shift+Tap", "Backspacf", "Backspace2", "Enter2", "Ent\x01r",
+        // bytes whose low seven bits are a letter of a name
+        "\xC5nter", "Rig\xC8t", "\xE5sc"}) {
     EXPECT_EQ(ParseKeyScriptLine(line).kind, KeyScriptLine::Kind::kBad) << line;
     EXPECT_FALSE(SingleKeyOf(line)) << line;
   }
@@ -148,10 +150,17 @@ TEST(KeyScriptLine, SnapTakesAnAbsolutePath) {
   EXPECT_EQ(parsed.snap_path, "/tmp/screen one.png");
 }
 
-// A script fed through a pipe, as standard input is.
-class KeyScriptTest : public ::testing::Test {
+// A script on standard input: through a pipe, or from a file (read ahead
+// and set back).
+class KeyScriptTest : public ::testing::TestWithParam<bool> {
  protected:
   void Feed(const std::string& text) {
+    if (GetParam()) {
+      tmp.Write("script.keys", text);
+      read_end = open((tmp / "script.keys").c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(read_end, 0);
+      return;
+    }
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     ASSERT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
@@ -168,12 +177,16 @@ class KeyScriptTest : public ::testing::Test {
     if (read_end >= 0) close(read_end);
   }
 
+  testing::TempFolder tmp;
   int read_end = -1;
   HeadlessScreen screen;
   testing::StringConsole console;
 };
 
-TEST_F(KeyScriptTest, GivesKeysInOrderThenEscForever) {
+INSTANTIATE_TEST_SUITE_P(Inputs, KeyScriptTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "File" : "Pipe"; });
+
+TEST_P(KeyScriptTest, GivesKeysInOrderThenEscForever) {
   Feed("# a comment\n\nDown\r\ntype:ok\n  \nF10");  // the last line has no line end
   KeyScript keys(read_end, screen, console);
   for (KeyCode expected : {key::kDown, key::OfChar('o'), key::OfChar('k'), key::kF10, key::kEsc,
@@ -183,14 +196,25 @@ TEST_F(KeyScriptTest, GivesKeysInOrderThenEscForever) {
   EXPECT_EQ(console.err, "");
 }
 
-TEST_F(KeyScriptTest, NeverReadsAheadOfTheKeyItGives) {
+TEST_P(KeyScriptTest, NeverReadsAheadOfTheKeyItGives) {
   Feed("Enter\nAlt+F3\n# for the next process\n");
   KeyScript keys(read_end, screen, console);
   EXPECT_EQ(keys.ReadKey(), key::kEnter);
   EXPECT_EQ(Rest(), "Alt+F3\n# for the next process\n");
 }
 
-TEST_F(KeyScriptTest, ABadTokenEndsTheProgramNamingTheLine) {
+// Lines longer than any read ahead: a comment, then a bad token named whole.
+TEST_P(KeyScriptTest, LongLinesAreTakenWhole) {
+  const std::string long_token(700, 'x');
+  Feed("# " + std::string(600, '-') + "\r\nDown\n" + long_token + "\nEsc\n");
+  KeyScript keys(read_end, screen, console);
+  EXPECT_EQ(keys.ReadKey(), key::kDown);
+  EXPECT_THROW(keys.ReadKey(), ProgramExit);
+  EXPECT_EQ(console.err, "qel: key script line 3: not a key: \"" + long_token + "\"\n");
+  EXPECT_EQ(Rest(), "Esc\n");
+}
+
+TEST_P(KeyScriptTest, ABadTokenEndsTheProgramNamingTheLine) {
   Feed("Enter\n# fine\nEntre\nEsc\n");
   KeyScript keys(read_end, screen, console);
   EXPECT_EQ(keys.ReadKey(), key::kEnter);
@@ -203,7 +227,7 @@ TEST_F(KeyScriptTest, ABadTokenEndsTheProgramNamingTheLine) {
   EXPECT_EQ(console.err, "qel: key script line 3: not a key: \"Entre\"\n");
 }
 
-TEST_F(KeyScriptTest, SnapWritesTheScreenAndGivesNoKey) {
+TEST_P(KeyScriptTest, SnapWritesTheScreenAndGivesNoKey) {
   testing::TempFolder tmp;
   screen.Frame().Set(1, 1, true);
   Feed("!snap " + (tmp / "a.png") + "\n!snap " + (tmp / "missing/b.png") + "\nEnter\n");
