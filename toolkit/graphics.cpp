@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -312,6 +313,69 @@ void PutFrame(uint8_t* top, FrameBytes bytes, int thickness, int side_rows) {
   band();
 }
 
+// A frame whose rows span nine to sixteen bytes (the selection frame of a
+// cell among them): every row is two words, one from its first byte and one
+// ending at its last, which may share bytes; each column belongs to the
+// first word that holds it. Masks are in the screen's byte order.
+struct FrameWords {
+  ptrdiff_t second;           // the second word's offset from the first
+  uint64_t band_a, band_b;    // the rows of the bands
+  uint64_t sides_a, sides_b;  // the rows between them
+};
+
+// The columns [low, high] of the word of 64 columns that starts at column 0,
+// as that word's mask in memory (0 <= low <= high <= 63).
+uint64_t WordMask(int low, int high) {
+  uint64_t mask = (~uint64_t{0} >> low) & (~uint64_t{0} << (63 - high));
+  if constexpr (std::endian::native == std::endian::little) mask = __builtin_bswap64(mask);
+  return mask;
+}
+
+template <Op kOp>
+inline void ApplyWord(uint8_t* at, uint64_t mask) {
+  uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  ApplyWhole<kOp>(word, mask);
+  std::memcpy(at, &word, sizeof word);
+}
+
+template <Op kOp>
+void PutFrameWords(uint8_t* at, const FrameWords& words, int thickness, int side_rows) {
+  const ptrdiff_t second = words.second;
+  const auto band = [&] {
+    for (int i = 0; i < thickness; ++i, at += kStride) {
+      ApplyWord<kOp>(at, words.band_a);
+      ApplyWord<kOp>(at + second, words.band_b);
+    }
+  };
+  band();
+  const uint64_t sides_a = words.sides_a, sides_b = words.sides_b;
+  const auto side_row = [&](int row) {
+    ApplyWord<kOp>(at + row * kStride, sides_a);
+    ApplyWord<kOp>(at + row * kStride + second, sides_b);
+  };
+  // Eight rows a turn, and the rest in one jump into the run of them: the
+  // side rows are most of a frame's work, and the loop's own steps most of
+  // what is left.
+  int rows = side_rows;
+  for (; rows >= 8; rows -= 8, at += 8 * kStride) {
+    side_row(0), side_row(1), side_row(2), side_row(3);
+    side_row(4), side_row(5), side_row(6), side_row(7);
+  }
+  switch (rows) {
+    case 7: side_row(6); [[fallthrough]];
+    case 6: side_row(5); [[fallthrough]];
+    case 5: side_row(4); [[fallthrough]];
+    case 4: side_row(3); [[fallthrough]];
+    case 3: side_row(2); [[fallthrough]];
+    case 2: side_row(1); [[fallthrough]];
+    case 1: side_row(0); [[fallthrough]];
+    default: break;
+  }
+  at += rows * kStride;
+  band();
+}
+
 // The same two runs in each of the rows [ys.low, ys.high], in one pass down
 // the rows; solid ink.
 void PutSides(Framebuffer& frame, Span a, Span b, Span ys, Op op) {
@@ -398,6 +462,19 @@ void Graphics::ThickRectangle(int x0, int y0, int x1, int y1, int thickness) {
     uint8_t* top = &frame_.bits[y0 * kStride];
     const int side_rows = y1 - y0 + 1 - 2 * thickness;
     const int first = x0 >> 3, last = x1 >> 3;
+    const int from_a = 8 * first, from_b = 8 * (last - 7), own_b = from_a + 64;
+    if (last - first >= 8 && last - first <= 15 && inner_x1 >= own_b) {
+      // The left side lies in the first word, the right side in the
+      // second's own columns.
+      const FrameWords words{last - 7 - first,
+                             WordMask(x0 - from_a, 63),
+                             WordMask(own_b - from_b, x1 - from_b),
+                             WordMask(x0 - from_a, inner_x0 - from_a),
+                             WordMask(inner_x1 - from_b, x1 - from_b)};
+      uint8_t* const at = top + first;
+      WithOp(InkOp(op), [&]<Op kOp>() { PutFrameWords<kOp>(at, words, thickness, side_rows); });
+      return;
+    }
     if (first == inner_x0 >> 3 && inner_x1 >> 3 == last && first + 1 < last) {
       // Each side in a byte of its own, the band's first and last.
       const FrameBytes bytes{first,

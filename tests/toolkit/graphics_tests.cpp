@@ -410,6 +410,40 @@ TEST(GraphicsTest, ByteWiseDrawingMatchesThePixelRules) {
   }
 }
 
+// Frames on the screen a few bytes wide, such as the selection frame: every
+// start within a byte, every width from just over eight bytes to just over
+// sixteen, every thickness a frame of rings apart can have, and side rows
+// from none to past two runs of eight, each rule and colour, against the
+// outlines drawn a pixel at a time.
+TEST(GraphicsTest, NarrowThickFramesMatchTheirOutlines) {
+  std::mt19937 random(20261214);
+  Framebuffer fast, slow;
+  for (uint8_t& byte : fast.bits) byte = static_cast<uint8_t>(random());
+  slow = fast;
+  Graphics gfx(fast);
+  const Rule rules[] = {Rule::kReplace, Rule::kXor, Rule::kGlyph};
+  for (int start = 0; start < 8; ++start) {
+    for (int width = 60; width <= 140; width += 5) {
+      for (int thickness = 1; thickness <= 8; ++thickness) {
+        for (int side_rows : {0, 1, 7, 8, 9, 16, 23, 55}) {
+          const Rule rule = rules[(start + width + thickness) % 3];
+          const int color = (start + side_rows) % 2;
+          const int x0 = 8 * (1 + thickness) + start, y0 = 3 + thickness;
+          const int x1 = x0 + width - 1, y1 = y0 + side_rows + 2 * thickness - 1;
+          gfx.SetColor(color);
+          gfx.SetRule(rule);
+          gfx.ThickRectangle(x0, y0, x1, y1, thickness);
+          ReferenceDrawing reference{slow, color, rule, kFont8x8};
+          for (int i = 0; i < thickness; ++i) reference.Rectangle(x0 + i, y0 + i, x1 - i, y1 - i);
+          ASSERT_EQ(fast, slow) << "from " << x0 << "," << y0 << " to " << x1 << "," << y1
+                                << ", " << thickness << " thick, rule " << int(rule)
+                                << " colour " << color;
+        }
+      }
+    }
+  }
+}
+
 TEST(FontsTest, EveryCharacterButTheBlanksHasInk) {
   for (int c = 0; c < 256; ++c) {
     const bool blank = c == 0 || c == 0x20 || c == 0xFF;
