@@ -38,11 +38,14 @@ mode_t NewFileMode() {
 
 // An fd opened with O_NONBLOCK, so that a FIFO someone put at the name does
 // not keep the open waiting: kept only when it is a regular file (for
-// writing, one with no other link), then made blocking again.
+// writing, one with no other link and a write bit, DOS's read-only attribute
+// being the lack of it, which root's opens would not heed), then made
+// blocking again.
 int KeepRegular(int fd, bool for_writing) {
   if (fd < 0) return -1;
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (for_writing && info.st_nlink > 1)) {
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      (for_writing && (info.st_nlink > 1 || (info.st_mode & 0222) == 0))) {
     close(fd);
     return -1;
   }

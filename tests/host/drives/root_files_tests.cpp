@@ -125,26 +125,48 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A settings file of just the length of the new text is written over in
-// place, unless that would write through a link to a file outside.
-TEST_F(RootFilesTest, ASettingsFileOfTheSameLengthLinkedOutsideIsNotWrittenThrough) {
+// place, unless that would write through a link to a file outside or over a
+// read-only file: the first is replaced, the second left as it is.
+TEST_F(RootFilesTest, ASettingsFileOfTheSameLengthIsWrittenInPlaceOnlyWhereThatIsSafe) {
   std::string same_length = SettingsText(ShellSettings{});
   same_length[0] = '#';
-  tmp.Write("outside/settings.txt", same_length);
-  HardLink("root/c/_dat/applst.env", "outside/settings.txt");
   {
+    SCOPED_TRACE("its own file");
+    tmp.Write("root/c/_dat/applst.env", same_length);
     HostDos dos(tmp / "root");
     SaveSettings(dos, ShellSettings{});
+    EXPECT_EQ(tmp.Read("root/c/_dat/applst.env"), SettingsText(ShellSettings{}));
   }
-  EXPECT_EQ(tmp.Read("outside/settings.txt"), same_length);
-  EXPECT_EQ(tmp.Read("root/c/_dat/applst.env"), SettingsText(ShellSettings{}));
-  EXPECT_EQ(Links("outside/settings.txt"), 1u);
+  {
+    SCOPED_TRACE("read-only");
+    tmp.Write("root/c/_dat/applst.env", same_length);
+    chmod((tmp / "root/c/_dat/applst.env").c_str(), 0444);
+    HostDos dos(tmp / "root");
+    SaveSettings(dos, ShellSettings{});
+    EXPECT_EQ(tmp.Read("root/c/_dat/applst.env"), same_length);
+    std::filesystem::remove(tmp / "root/c/_dat/applst.env");
+  }
+  {
+    SCOPED_TRACE("linked outside");
+    tmp.Write("outside/settings.txt", same_length);
+    HardLink("root/c/_dat/applst.env", "outside/settings.txt");
+    HostDos dos(tmp / "root");
+    SaveSettings(dos, ShellSettings{});
+    EXPECT_EQ(tmp.Read("outside/settings.txt"), same_length);
+    EXPECT_EQ(tmp.Read("root/c/_dat/applst.env"), SettingsText(ShellSettings{}));
+    EXPECT_EQ(Links("outside/settings.txt"), 1u);
+  }
 }
 
-TEST_F(RootFilesTest, AHardLinkedFileIsNotOpenedForWritingInPlace) {
+TEST_F(RootFilesTest, AHardLinkedOrReadOnlyFileIsNotOpenedForWritingInPlace) {
   HardLink("root/c/linked.txt", "outside/precious.txt");
+  tmp.Write("root/c/locked.txt", "locked");
+  chmod((tmp / "root/c/locked.txt").c_str(), 0444);
   HostDos dos(tmp / "root");
   EXPECT_EQ(dos.Open("c:\\linked.txt", OpenMode::kWrite), -1);
   EXPECT_EQ(dos.Open("c:\\linked.txt", OpenMode::kReadWrite), -1);
+  EXPECT_EQ(dos.Open("c:\\locked.txt", OpenMode::kWrite), -1);
+  EXPECT_EQ(dos.Open("c:\\locked.txt", OpenMode::kReadWrite), -1);
   const int handle = dos.Open("c:\\linked.txt", OpenMode::kRead);  // reading harms nothing
   EXPECT_GE(handle, 0);
   dos.Close(handle);
