@@ -24,6 +24,9 @@ inline constexpr uint8_t kArchive = 0x20;
 
 enum class OpenMode { kRead, kWrite, kReadWrite };
 
+// Where a seek counts from, as int 21h AH=42h takes it in AL (0, 1, 2).
+enum class SeekFrom { kStart, kCurrent, kEnd };
+
 struct FoundFile {
   std::string name;  // as stored on the drive, no directory part
   uint8_t attributes = 0;
@@ -54,6 +57,9 @@ class Dos {
   virtual int Read(int handle, std::span<uint8_t> buffer) = 0;  // bytes read or -1
   virtual int Write(int handle, std::span<const uint8_t> data) = 0;  // bytes written or -1
   virtual bool Close(int handle) = 0;
+  // Moves the handle's position; the new position from the file's start, or
+  // -1 (a position before the start is refused and moves nothing).
+  virtual int32_t Seek(int handle, int32_t offset, SeekFrom from) = 0;
   virtual bool Rename(std::string_view from, std::string_view to) = 0;
   virtual bool Delete(std::string_view path) = 0;
   // Moves `from` over `to` in one step, replacing `to` if it exists, so a

@@ -191,14 +191,17 @@ std::string SettingsText(const ShellSettings& settings) {
 
 namespace {
 
-enum class OnFile { kSame, kSameLength, kOther };
-
-// How the settings file stands against `text`. Most saves change a digit or
-// two of a file of the same length: the quit after a start, the launch after
-// a move.
-OnFile Compare(Dos& dos, std::string_view text) {
-  const int handle = dos.Open(kSettingsPath, OpenMode::kRead);
-  if (handle < 0) return OnFile::kOther;
+// Most saves change a digit or two of a file of the same length: the quit
+// after a start, the launch after a move. Such a file takes the new text
+// over its old bytes in one write, which a kill cannot cut in two, so
+// nothing needs writing beside it: a file moved over another (or cut to
+// nothing) costs the host's file system a flush of it at once, and the
+// palmtop's flash a fresh file. A file that holds the text already is not
+// written at all. False when the file is not there, another length, or
+// refuses writing in place (read-only, a second link): the long way then.
+bool SavedInPlace(Dos& dos, std::string_view text) {
+  const int handle = dos.Open(kSettingsPath, OpenMode::kReadWrite);
+  if (handle < 0) return false;
   std::array<uint8_t, 640> bytes;  // more than the longest settings text
   size_t got = 0;
   while (got <= text.size() && got < bytes.size()) {
@@ -206,41 +209,24 @@ OnFile Compare(Dos& dos, std::string_view text) {
     if (n <= 0) break;
     got += static_cast<size_t>(n);
   }
-  dos.Close(handle);
-  if (got != text.size()) return OnFile::kOther;
-  return std::equal(text.begin(), text.end(), bytes.begin()) ? OnFile::kSame
-                                                             : OnFile::kSameLength;
-}
-
-// A file of the same length takes the new text over its old bytes in one
-// write, which a kill cannot cut in two, so nothing needs writing beside it:
-// a file moved over another (or cut to nothing) costs the host's file system
-// a flush of it at once, and the palmtop's flash a fresh file. A file that
-// refuses it (read-only, a second link) goes the long way.
-bool Overwrite(Dos& dos, std::string_view text) {
-  const int handle = dos.Open(kSettingsPath, OpenMode::kWrite);
-  if (handle < 0) return false;
-  const int written =
-      dos.Write(handle, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-  return dos.Close(handle) && written == static_cast<int>(text.size());
+  bool saved = false;
+  if (got == text.size()) {
+    saved = std::equal(text.begin(), text.end(), bytes.begin()) ||
+            (dos.Seek(handle, 0, SeekFrom::kStart) == 0 &&
+             dos.Write(handle, std::span(reinterpret_cast<const uint8_t*>(text.data()),
+                                         text.size())) == static_cast<int>(text.size()));
+  }
+  return dos.Close(handle) && saved;
 }
 
 }  // namespace
 
-// Written beside the old file and moved over it when complete, as the list
-// is: a short settings file reads as a fresh start, so a save cut off halfway
-// must leave the old file, not a torn one.
+// Any other file is written beside the old one and moved over it when
+// complete, as the list is: a short settings file reads as a fresh start, so
+// a save cut off halfway must leave the old file, not a torn one.
 void SaveSettings(Dos& dos, const ShellSettings& settings) {
   const std::string text = SettingsText(settings);
-  switch (Compare(dos, text)) {
-    case OnFile::kSame:
-      return;
-    case OnFile::kSameLength:
-      if (Overwrite(dos, text)) return;
-      break;
-    case OnFile::kOther:
-      break;
-  }
+  if (SavedInPlace(dos, text)) return;
   const int handle = dos.Create(kSettingsTempPath);
   if (handle < 0) return;
   const int written =

@@ -226,6 +226,30 @@ int HostDos::Write(int handle, std::span<const uint8_t> data) {
   return static_cast<int>(total);
 }
 
+int32_t HostDos::Seek(int handle, int32_t offset, SeekFrom from) {
+  if (handles_.count(handle) == 0) return -1;
+  // A handle that reads ahead stands, for its caller, before the bytes read
+  // ahead and not yet taken.
+  ReadAhead* const pending = [&]() -> ReadAhead* {
+    const auto ahead = read_ahead_.find(handle);
+    return ahead == read_ahead_.end() ? nullptr : &ahead->second;
+  }();
+  off_t base = 0;
+  if (from == SeekFrom::kCurrent) {
+    base = lseek(handle, 0, SEEK_CUR);
+    if (base < 0) return -1;
+    if (pending) base -= static_cast<off_t>(pending->size - pending->next);
+  } else if (from == SeekFrom::kEnd) {
+    struct stat info;
+    if (fstat(handle, &info) != 0) return -1;
+    base = info.st_size;
+  }
+  const off_t target = base + offset;
+  if (target < 0 || target > INT32_MAX || lseek(handle, target, SEEK_SET) < 0) return -1;
+  if (pending) pending->size = pending->next = 0;
+  return static_cast<int32_t>(target);
+}
+
 bool HostDos::Close(int handle) {
   if (handles_.erase(handle) == 0) return false;
   if (handle == last_read_handle_) last_read_handle_ = -1;

@@ -152,6 +152,18 @@ int FakeDos::Read(int handle, std::span<uint8_t> buffer) {
   return static_cast<int>(count);
 }
 
+int32_t FakeDos::Seek(int handle, int32_t offset, SeekFrom from) {
+  const auto file = open_.find(handle);
+  if (file == open_.end()) return -1;
+  const int64_t base = from == SeekFrom::kStart     ? 0
+                       : from == SeekFrom::kCurrent ? static_cast<int64_t>(file->second.position)
+                                                    : static_cast<int64_t>(entries_[file->second.key].bytes.size());
+  const int64_t target = base + offset;
+  if (target < 0 || target > INT32_MAX) return -1;
+  file->second.position = static_cast<size_t>(target);
+  return static_cast<int32_t>(target);
+}
+
 int FakeDos::Write(int handle, std::span<const uint8_t> data) {
   const auto file = open_.find(handle);
   if (file == open_.end() || !file->second.writable || fail_writes_) return -1;

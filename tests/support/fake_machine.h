@@ -45,6 +45,7 @@ class FakeDos : public Dos {
   int Open(std::string_view path, OpenMode mode) override;
   int Create(std::string_view path) override;
   int Read(int handle, std::span<uint8_t> buffer) override;
+  int32_t Seek(int handle, int32_t offset, SeekFrom from) override;
   int Write(int handle, std::span<const uint8_t> data) override;
   bool Close(int handle) override;
   bool Rename(std::string_view from, std::string_view to) override;

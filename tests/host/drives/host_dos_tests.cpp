@@ -120,6 +120,40 @@ TEST_F(HostDosTest, FilesReadAtTheSameTimeKeepTheirOwnBytes) {
   EXPECT_TRUE(dos.Close(two));
 }
 
+// A seek counts from where the caller stands, not from how far a handle
+// read ahead; a write after one goes where it points.
+TEST_F(HostDosTest, SeeksFromWhereTheCallerStands) {
+  tmp.Write("root/c/seek.txt", "0123456789");
+  std::vector<uint8_t> piece(3);
+  const auto read_piece = [&](int handle) {
+    const int got = dos.Read(handle, piece);
+    return std::string(piece.begin(), piece.begin() + std::max(got, 0));
+  };
+  for (const OpenMode mode : {OpenMode::kRead, OpenMode::kReadWrite}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    const int handle = dos.Open("c:\\seek.txt", mode);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(read_piece(handle), "012");
+    EXPECT_EQ(dos.Seek(handle, 0, SeekFrom::kCurrent), 3);
+    EXPECT_EQ(dos.Seek(handle, 2, SeekFrom::kCurrent), 5);
+    EXPECT_EQ(read_piece(handle), "567");
+    EXPECT_EQ(dos.Seek(handle, -4, SeekFrom::kEnd), 6);
+    EXPECT_EQ(read_piece(handle), "678");
+    EXPECT_EQ(dos.Seek(handle, -1, SeekFrom::kStart), -1);  // refused, and nothing moved
+    EXPECT_EQ(read_piece(handle), "9");
+    EXPECT_EQ(dos.Seek(handle, 1, SeekFrom::kStart), 1);
+    EXPECT_EQ(read_piece(handle), "123");
+    EXPECT_TRUE(dos.Close(handle));
+  }
+  const int handle = dos.Open("c:\\seek.txt", OpenMode::kReadWrite);
+  EXPECT_EQ(read_piece(handle), "012");
+  EXPECT_EQ(dos.Seek(handle, 0, SeekFrom::kStart), 0);
+  EXPECT_EQ(dos.Write(handle, std::vector<uint8_t>{'a', 'b'}), 2);
+  EXPECT_TRUE(dos.Close(handle));
+  EXPECT_EQ(tmp.Read("root/c/seek.txt"), "ab23456789");
+  EXPECT_EQ(dos.Seek(handle, 0, SeekFrom::kStart), -1);  // closed
+}
+
 TEST_F(HostDosTest, CreatesNewNamesAsGivenAndReusesExistingOnes) {
   EXPECT_TRUE(WriteFile("c:\\APPS\\NewFile.Dat", "new"));
   EXPECT_EQ(tmp.Read("root/c/Apps/NewFile.Dat"), "new");
