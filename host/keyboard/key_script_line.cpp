@@ -132,8 +132,9 @@ std::optional<KeyCode> FunctionKey(std::string_view token) {
   return std::nullopt;
 }
 
-// The names with a number or a letter in them, and single characters: kept
-// apart, so that the common names need none of their work.
+// Names made of a prefix and a number or a letter (F5, Alt+X, 0x1C0D) and
+// single characters: kept apart, so that the plain names need none of their
+// work.
 [[gnu::noinline]] std::optional<KeyCode> ComposedCode(std::string_view token) {
   if (const std::optional<KeyCode> function = FunctionKey(token)) return function;
   // Alt or Ctrl with a letter: the prefix and one letter.
