@@ -230,10 +230,8 @@ int32_t HostDos::Seek(int handle, int32_t offset, SeekFrom from) {
   if (handles_.count(handle) == 0) return -1;
   // A handle that reads ahead stands, for its caller, before the bytes read
   // ahead and not yet taken.
-  ReadAhead* const pending = [&]() -> ReadAhead* {
-    const auto ahead = read_ahead_.find(handle);
-    return ahead == read_ahead_.end() ? nullptr : &ahead->second;
-  }();
+  const auto ahead = read_ahead_.find(handle);
+  ReadAhead* const pending = ahead == read_ahead_.end() ? nullptr : &ahead->second;
   off_t base = 0;
   if (from == SeekFrom::kCurrent) {
     base = lseek(handle, 0, SEEK_CUR);
