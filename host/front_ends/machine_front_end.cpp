@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/machine/machine_channel.h"
+#include "host/settings/host_environment.h"
 #include "palmtop/machine.h"
 
 namespace qel {
@@ -94,12 +95,36 @@ class MachineKeyboard : public Keyboard {
 
 // The loader sizes the terminal for the zoom the launch has just set, and
 // answers: only then may the command interpreter start. A loader that has
-// gone away answers nothing, and nothing waits for it.
-void HandOver(int channel_fd) {
+// gone away answers nothing, and nothing waits for it. The launch's link
+// to the machine goes to the command interpreter, and to nothing else.
+void HandOver(int channel_fd, int dos_link) {
+  if (dos_link >= 0 && fcntl(dos_link, F_SETFD, 0) == 0) {
+    setenv(kDosLinkVariable, std::to_string(dos_link).c_str(), 1);
+  }
   if (!SendChannelMessage(channel_fd, std::string(1, channel::kHandOver))) return;
   while (const std::optional<std::string> message = ReceiveChannelMessage(channel_fd)) {
     if ((*message)[0] == channel::kHandedOver) return;
   }
+}
+
+// The launch's link (QEL_DOS_LINK), when the loader gave one: a socket, kept
+// from everything qel might start but the command interpreter.
+int TakeDosLink() {
+  const char* value = std::getenv(kDosLinkVariable);
+  if (value == nullptr) return -1;
+  const std::string text = value;
+  unsetenv(kDosLinkVariable);
+  int fd = -1;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, fd);
+  int type = 0;
+  socklen_t length = sizeof type;
+  if (error != std::errc() || stop != end || fd < 3 ||
+      getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_SEQPACKET) {
+    return -1;
+  }
+  fcntl(fd, F_SETFD, FD_CLOEXEC);
+  return fd;
 }
 
 [[noreturn]] void NotTheLoaders(Console& console, const char* variable, const char* value,
@@ -148,11 +173,12 @@ std::optional<FrontEnd> MakeMachineFrontEnd(Console& console) {
   if (!shared) NotTheLoaders(console, kMachineScreenVariable, screen_text.c_str(), error);
   unsetenv(kMachineScreenVariable);
   unsetenv(kMachineChannelVariable);
+  const int dos_link = TakeDosLink();
   FrontEnd front_end;
   auto screen = std::make_unique<MachineScreen>(std::move(shared), channel_fd);
   front_end.keyboard = std::make_unique<MachineKeyboard>(channel_fd, *screen);
   front_end.screen = std::move(screen);
-  front_end.hand_over = [channel_fd] { HandOver(channel_fd); };
+  front_end.hand_over = [channel_fd, dos_link] { HandOver(channel_fd, dos_link); };
   return front_end;
 }
 

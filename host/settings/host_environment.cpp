@@ -111,6 +111,10 @@ HostEnvironment ReadHostEnvironment(const EnvironmentLookup& lookup, Console& co
     if (environment.window_scale == 0)
       Unusable(console, "QEL_SCALE", *scale, "not a number from 1 to 8");
   }
+  if (const auto ready = Value(lookup, "QEL_DOS_READY")) {
+    if (*ready != "0" && *ready != "1") Unusable(console, "QEL_DOS_READY", *ready, "not 0 or 1");
+    environment.dos_ready = *ready == "1";
+  }
   if (const auto name = Value(lookup, kDosWindowVariable); name && IsDosWindowClass(*name)) {
     environment.dos_window_class = *name;
   }

@@ -49,6 +49,14 @@ TEST_F(HostEnvironmentTest, DefaultsWithOnlyARoot) {
   EXPECT_EQ(environment.display, DisplayKind::kHeadless);
   EXPECT_FALSE(environment.clock);
   EXPECT_EQ(environment.service_log, "");
+  EXPECT_TRUE(environment.dos_ready);
+}
+
+TEST_F(HostEnvironmentTest, ADosboxKeptReadyIsTurnedOffByZero) {
+  for (const auto& [value, ready] : {std::pair{"0", false}, std::pair{"1", true}}) {
+    variables["QEL_DOS_READY"] = value;
+    EXPECT_EQ(Read().dos_ready, ready) << value;
+  }
 }
 
 // However the root is spelt, it is used in its one plain absolute form.
@@ -141,6 +149,7 @@ TEST_F(HostEnvironmentTest, UnusableValuesEndTheProgramNamingThem) {
       // Service lines that could go nowhere would be lost without a word.
       {"QEL_SERVICE_LOG", tmp / "missing/service.log", "QEL_SERVICE_LOG="},
       {"QEL_SERVICE_LOG", tmp.path(), "QEL_SERVICE_LOG="},
+      {"QEL_DOS_READY", "no", "QEL_DOS_READY=no"},
   };
   for (const RefusalCase& c : cases) {
     variables = {{"QEL_ROOT", tmp.path()}};
