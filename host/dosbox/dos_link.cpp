@@ -1,7 +1,6 @@
 #include "host/dosbox/dos_link.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -60,9 +59,16 @@ class FieldReader {
 
 bool Tagged(std::string_view message, char tag) { return !message.empty() && message[0] == tag; }
 
-// A signal to end the program, caught while the ready DOSBox has it.
-volatile sig_atomic_t g_end_signal = 0;
-void NoteEndSignal(int signal_number) { g_end_signal = signal_number; }
+// While the ready DOSBox has the program, a signal to end the interpreter
+// asks the machine to end the program: sent from the handler itself, so
+// that none falls between a look at a flag and the wait.
+volatile sig_atomic_t g_link_fd = -1;
+volatile sig_atomic_t g_end_asked = 0;
+void AskEnd(int) {
+  g_end_asked = 1;
+  const char end = dos_link::kEnd;
+  if (g_link_fd >= 0) send(g_link_fd, &end, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
 
 constexpr int kEndSignals[] = {SIGHUP, SIGINT, SIGTERM};
 
@@ -198,32 +204,27 @@ void DosLink::TellDosbox(pid_t dosbox) { SendLinkMessage(fd_, PidMessage(dosbox)
 
 void DosLink::TellBegun() { SendLinkMessage(fd_, std::string(1, dos_link::kBegun)); }
 
+// The wait is a plain receive, which the loader does not take for a
+// program waiting for its keys (as it takes a poll): a key script's next key
+// waits for the program's end, as it waits while a cold DOSBox runs.
 std::optional<ProgramEnd> DosLink::RunReady(const ReadyRequest& request) {
-  // The end signals are let through only while the answer is awaited, so
-  // that none is lost between a look at the flag and the wait.
   sigset_t end_signals, outside;
   sigemptyset(&end_signals);
   for (const int signal_number : kEndSignals) sigaddset(&end_signals, signal_number);
   sigprocmask(SIG_BLOCK, &end_signals, &outside);
-  struct sigaction note = {}, old[3] = {};
-  note.sa_handler = NoteEndSignal;
-  for (int i = 0; i < 3; ++i) sigaction(kEndSignals[i], &note, &old[i]);
-  g_end_signal = 0;
+  struct sigaction ask = {}, old[3] = {};
+  ask.sa_handler = AskEnd;  // no SA_RESTART: the wait sees each one
+  for (int i = 0; i < 3; ++i) sigaction(kEndSignals[i], &ask, &old[i]);
+  g_end_asked = 0;
+  g_link_fd = fd_;
+  // A signal from here on comes after the request, and asks its end.
+  bool served = SendLinkMessage(fd_, RequestMessage(request));
+  sigprocmask(SIG_SETMASK, &outside, nullptr);
 
   std::optional<ProgramEnd> end;
-  bool served = true;
-  if (!SendLinkMessage(fd_, RequestMessage(request))) served = false;
-  bool end_asked = false;
-  sigset_t waiting = outside;
-  for (const int signal_number : kEndSignals) sigdelset(&waiting, signal_number);
   while (served && !end) {
-    if (g_end_signal != 0 && !end_asked) {
-      end_asked = SendLinkMessage(fd_, std::string(1, dos_link::kEnd));
-    }
-    pollfd link{fd_, POLLIN, 0};
-    if (ppoll(&link, 1, nullptr, &waiting) < 0) continue;  // a signal: looked at above
     bool gone = false;
-    const std::optional<std::string> message = ReceiveLinkMessage(fd_, false, gone);
+    const std::optional<std::string> message = ReceiveLinkMessage(fd_, true, gone);
     if (gone) {
       end = ProgramEnd{1, "the loader went away while the program ran\n"};
     } else if (message && (*message)[0] == dos_link::kCannot) {
@@ -233,10 +234,10 @@ std::optional<ProgramEnd> DosLink::RunReady(const ReadyRequest& request) {
     }
   }
 
+  g_link_fd = -1;
   for (int i = 0; i < 3; ++i) sigaction(kEndSignals[i], &old[i], nullptr);
-  sigprocmask(SIG_SETMASK, &outside, nullptr);
   // Asked to end before any DOSBox had the program: nothing is started.
-  if (!served && g_end_signal != 0) return ProgramEnd{1, ""};
+  if (!served && g_end_asked != 0) return ProgramEnd{1, ""};
   return served ? end : std::nullopt;
 }
 
