@@ -7,10 +7,10 @@
 // every operation (WithOp), its masks held in locals so that a write to the
 // screen does not make them read again.
 //
-// They keep the internal linkage they had inside graphics.cpp: the drawing
-// is measured instruction by instruction, and the compiler weighs the
-// inlining of a function only this file sees otherwise than that of an
-// inline one every file could share.
+// They have internal linkage (an unnamed namespace), as if written in
+// graphics.cpp: the drawing is measured instruction by instruction, and the
+// compiler weighs the inlining of a function only one file sees otherwise
+// than that of an inline one every file could share.
 
 #include <algorithm>
 #include <array>
