@@ -3,24 +3,30 @@
 // same program. The program is the tests' PATTERN.COM (tests/dos/pattern.asm),
 // which paints a known pattern and waits for a key. RUNS times each, in turn:
 //
-//   in QEL: qelrun (QEL_ROOT names a palmtop whose first application is the
-//     program) shows its main screen; from the Enter key (sent as a real key
-//     press) to the first frame of QEL's window that shows the whole pattern;
+//   ready: qelrun (QEL_ROOT names a palmtop whose first application is the
+//     program) shows its main screen and keeps a DOSBox ready; once that
+//     DOSBox waits, from the Enter key (sent as a real key press) to the
+//     first frame of QEL's window that shows the whole pattern; then from
+//     the key that ends the program to QEL's main screen back;
+//   cold: the same with QEL_DOS_READY=0, as every launch went before a
+//     DOSBox was kept ready;
 //   alone: from starting DOSBOX-COMMAND (its window marked with the class
-//     qel-bench-alone) to the first frame of its window with the pattern;
-//   window: qelrun on its main screen, DOSBOX-COMMAND started with the class
-//     that QEL's window takes in, to the first frame of QEL's window with the
-//     pattern: the window's own share, without the launch (QEL, the
-//     command interpreter, the sandbox).
+//     qel-bench-alone) to the first frame of its window with the pattern.
 //
-// Prints each time, then "median-qel M median-alone M ratio R" and
-// "median-window M ratio R" (milliseconds). Needs an X display (Xvfb) and
-// the XTEST extension.
+// Then once: the CPU time a waiting DOSBox takes over ten seconds, and its
+// resident memory.
+//
+// Prints each round, then
+//   "median-ready M median-cold M median-alone M ratio-ready R ratio-cold R",
+//   "median-end-ready M median-end-cold M" (milliseconds) and
+//   "waiting-cpu P waiting-rss K" (per cent of one core, kilobytes).
+// Needs an X display (Xvfb) and the XTEST extension.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,7 +36,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -167,10 +175,55 @@ void Press(KeySym symbol) {
   std::exit(1);
 }
 
+std::string ReadSmall(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every process below `pid`.
+std::vector<pid_t> Descendants(pid_t pid) {
+  std::vector<pid_t> found, pending = {pid};
+  while (!pending.empty()) {
+    const pid_t next = pending.back();
+    pending.pop_back();
+    const std::string task = "/proc/" + std::to_string(next) + "/task";
+    DIR* threads = opendir(task.c_str());
+    if (threads == nullptr) continue;
+    while (const dirent* entry = readdir(threads)) {
+      if (entry->d_name[0] == '.') continue;
+      std::istringstream children(ReadSmall(task + "/" + entry->d_name + "/children"));
+      for (pid_t child = 0; children >> child;) {
+        found.push_back(child);
+        pending.push_back(child);
+      }
+    }
+    closedir(threads);
+  }
+  return found;
+}
+
+// The DOSBox below qelrun that waits for a launch: held in the read of its
+// launch pipe.
+pid_t WaitingDosbox(pid_t run) {
+  const Clock::time_point give_up = Clock::now() + kGiveUp;
+  while (Clock::now() < give_up) {
+    for (const pid_t process : Descendants(run)) {
+      const std::string proc = "/proc/" + std::to_string(process);
+      if (ReadSmall(proc + "/comm") != "dosbox\n") continue;
+      if (ReadSmall(proc + "/wchan").find("pipe_read") != std::string::npos) return process;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return 0;
+}
+
 // Starts qelrun in a window and waits until its main screen shows and has
 // the focus; `run` is qelrun's process.
-Window OpenQel(const std::string& qelrun, int scale, pid_t& run) {
-  run = Start({qelrun, "--scale", std::to_string(scale)}, {"QEL_DISPLAY=sdl"});
+Window OpenQel(const std::string& qelrun, int scale, bool ready, pid_t& run) {
+  run = Start({qelrun, "--scale", std::to_string(scale)},
+              {"QEL_DISPLAY=sdl", ready ? "QEL_DOS_READY=1" : "QEL_DOS_READY=0"});
   const Window window = FindWindow("QEL ", nullptr);
   if (window == 0) GiveUp("no QEL window", run);
   if (!WaitFor(window, kMainScreen, scale, scale)) GiveUp("no main screen", run);
@@ -179,35 +232,61 @@ Window OpenQel(const std::string& qelrun, int scale, pid_t& run) {
   return window;
 }
 
-double InQel(const std::string& qelrun, int scale) {
+struct Launch {
+  double first_frame = 0;  // launch key -> the pattern in QEL's window
+  double back = 0;         // the key that ends it -> QEL's main screen
+};
+
+Launch InQel(const std::string& qelrun, int scale, bool ready) {
   pid_t run = 0;
-  const Window window = OpenQel(qelrun, scale, run);
-  const Clock::time_point start = Clock::now();
+  const Window window = OpenQel(qelrun, scale, ready, run);
+  if (ready && WaitingDosbox(run) == 0) GiveUp("no DOSBox waits below qelrun", run);
+  Launch launch;
+  Clock::time_point start = Clock::now();
   Press(XK_Return);
   if (!WaitFor(window, kPattern, scale, scale)) GiveUp("no pattern in QEL's window", run);
-  const double took = Milliseconds(Clock::now() - start);
+  launch.first_frame = Milliseconds(Clock::now() - start);
+  start = Clock::now();
   Press(XK_k);  // the program ends
   if (!WaitFor(window, kMainScreen, scale, scale)) GiveUp("QEL did not come back", run);
+  launch.back = Milliseconds(Clock::now() - start);
   Press(XK_Escape);
   waitpid(run, nullptr, 0);
-  return took;
+  return launch;
 }
 
-double InWindow(const std::string& qelrun, int scale, const std::vector<std::string>& command) {
+// The CPU time a waiting DOSBox takes over ten seconds (per cent of one
+// core), and its resident memory (kB).
+std::pair<double, long> Waiting(const std::string& qelrun, int scale) {
   pid_t run = 0;
-  const Window window = OpenQel(qelrun, scale, run);
+  OpenQel(qelrun, scale, true, run);
+  const pid_t dosbox = WaitingDosbox(run);
+  if (dosbox == 0) GiveUp("no DOSBox waits below qelrun", run);
+  auto ticks = [dosbox] {
+    std::string stat = ReadSmall("/proc/" + std::to_string(dosbox) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+      if (i == 14) user = std::stol(field);
+      if (i == 15) system = std::stol(field);
+    }
+    return user + system;
+  };
+  const long before = ticks();
   const Clock::time_point start = Clock::now();
-  const pid_t dosbox =
-      Start(command, {"SDL_VIDEO_X11_WMCLASS=qel-dos-" + std::to_string(window),
-                      "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
-  if (!WaitFor(window, kPattern, scale, scale)) GiveUp("no pattern in QEL's window", dosbox);
-  const double took = Milliseconds(Clock::now() - start);
-  Press(XK_k);
-  waitpid(dosbox, nullptr, 0);
-  if (!WaitFor(window, kMainScreen, scale, scale)) GiveUp("QEL did not come back", run);
+  std::this_thread::sleep_for(std::chrono::seconds(10));
+  const long used = ticks() - before;
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  long rss = 0;
+  std::istringstream status(ReadSmall("/proc/" + std::to_string(dosbox) + "/status"));
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) rss = std::stol(line.substr(6));
+  }
   Press(XK_Escape);
   waitpid(run, nullptr, 0);
-  return took;
+  return {100.0 * static_cast<double>(used) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds,
+          rss};
 }
 
 double Alone(const std::vector<std::string>& command) {
@@ -244,17 +323,25 @@ int main(int argc, char** argv) {
   }
   XSetErrorHandler(IgnoreErrors);
   const std::vector<std::string> alone(split + 1, argv + argc);
-  std::vector<double> in_qel, by_itself, in_window;
+  std::vector<double> ready, cold, by_itself, ready_back, cold_back;
   for (int i = 0; i < runs; ++i) {
-    in_qel.push_back(InQel(argv[3], scale));
+    const Launch kept = InQel(argv[3], scale, true);
+    const Launch started = InQel(argv[3], scale, false);
     by_itself.push_back(Alone(alone));
-    in_window.push_back(InWindow(argv[3], scale, alone));
-    std::printf("qel %.1f alone %.1f window %.1f\n", in_qel.back(), by_itself.back(),
-                in_window.back());
+    ready.push_back(kept.first_frame);
+    ready_back.push_back(kept.back);
+    cold.push_back(started.first_frame);
+    cold_back.push_back(started.back);
+    std::printf("ready %.1f cold %.1f alone %.1f end-ready %.1f end-cold %.1f\n", ready.back(),
+                cold.back(), by_itself.back(), ready_back.back(), cold_back.back());
     std::fflush(stdout);
   }
-  const double qel = Median(in_qel), single = Median(by_itself), window = Median(in_window);
-  std::printf("median-qel %.1f median-alone %.1f ratio %.2f\n", qel, single, qel / single);
-  std::printf("median-window %.1f ratio %.2f\n", window, window / single);
+  const double single = Median(by_itself);
+  std::printf("median-ready %.1f median-cold %.1f median-alone %.1f ratio-ready %.2f ratio-cold %.2f\n",
+              Median(ready), Median(cold), single, Median(ready) / single, Median(cold) / single);
+  std::printf("median-end-ready %.1f median-end-cold %.1f\n", Median(ready_back),
+              Median(cold_back));
+  const auto [cpu, rss] = Waiting(argv[3], scale);
+  std::printf("waiting-cpu %.2f waiting-rss %ld\n", cpu, rss);
   return 0;
 }

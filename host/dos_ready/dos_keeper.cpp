@@ -82,6 +82,7 @@ class DosKeeper : public DosSide {
   void Refuse();
   void KeeperGone();
   void Retire();
+  void KeepOneReady();
   void StartKeeper();
   void Reap();
   void CloseLink();
@@ -100,6 +101,10 @@ class DosKeeper : public DosSide {
   std::optional<Keeper> keeper_;
   int failures_ = 0;
   std::vector<pid_t> ending_;  // keepers let go, not yet reaped
+  // qel waits for a key (its screen is up), and whether a keeper may be
+  // wanted since the last look.
+  bool qel_waits_ = false;
+  bool look_again_ = false;
 };
 
 DosKeeper::~DosKeeper() {
@@ -120,6 +125,7 @@ DosKeeper::~DosKeeper() {
 
 void DosKeeper::ChainStarts(std::vector<std::string>& environment, std::vector<int>& inherited) {
   CloseLink();
+  qel_waits_ = false;
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return;
   link_ = pair[0];
@@ -140,6 +146,7 @@ void DosKeeper::ChainEnded() {
   if (serving_ && keeper_) SendTag(keeper_->fd, dos_link::kEnd);
   CloseLink();
   chain_ = -1;
+  qel_waits_ = false;
 }
 
 void DosKeeper::CloseLink() {
@@ -152,8 +159,16 @@ void DosKeeper::CloseLink() {
 }
 
 void DosKeeper::QelWaits() {
+  qel_waits_ = true;
+  KeepOneReady();
+}
+
+// Only while qel's screen is up: DOSBox's start does not compete with
+// qel's own, nor run while a program of the user's does.
+void DosKeeper::KeepOneReady() {
+  look_again_ = false;
   Reap();
-  if (keeper_ || !settings_.keep_ready || failures_ >= kMostFailures) return;
+  if (!qel_waits_ || keeper_ || !settings_.keep_ready || failures_ >= kMostFailures) return;
   if (settings_.list_holds_dos && settings_.list_holds_dos()) StartKeeper();
 }
 
@@ -170,7 +185,11 @@ void DosKeeper::Turn() {
     Refuse();
     Retire();
   }
-  Reap();
+  if (look_again_) {
+    KeepOneReady();
+  } else {
+    Reap();
+  }
 }
 
 std::vector<pid_t> DosKeeper::GuestOwners() const {
@@ -323,6 +342,7 @@ void DosKeeper::KeeperGone() {
   close(keeper_->fd);
   ending_.push_back(keeper_->pid);
   keeper_.reset();
+  look_again_ = true;
 }
 
 // Lets the keeper go: at the end of its socket it ends its DOSBox.
@@ -333,6 +353,7 @@ void DosKeeper::Retire() {
   close(keeper_->fd);
   ending_.push_back(keeper_->pid);
   keeper_.reset();
+  look_again_ = true;
 }
 
 void DosKeeper::Reap() {

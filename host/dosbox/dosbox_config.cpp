@@ -111,9 +111,18 @@ uint8_t DosVideoModeFor(uint8_t zoom, bool black_and_white) {
   return mono ? 2 : 3;
 }
 
-std::string ModeProgramBytes(uint8_t mode) {
-  // mov ax, 00mm / int 10h / ret (to the int 20h at the start of the PSP)
-  return std::string{'\xB8', static_cast<char>(mode), '\x00', '\xCD', '\x10', '\xC3'};
+std::string ModeProgramBytes(uint8_t mode, bool whole_frame) {
+  // mov ax, 00mm / int 10h
+  std::string bytes{'\xB8', static_cast<char>(mode), '\x00', '\xCD', '\x10'};
+  if (whole_frame) {
+    // mov dx, 3DAh / mov cx, 2 / in al, dx / test al, 8 / jnz -5 /
+    // in al, dx / test al, 8 / jz -5 / loop -12: out of a retrace and into
+    // the next, twice
+    bytes += std::string{'\xBA', '\xDA', '\x03', '\xB9', '\x02', '\x00', '\xEC', '\xA8', '\x08',
+                         '\x75', '\xFB', '\xEC', '\xA8', '\x08', '\x74', '\xFB', '\xE2', '\xF4'};
+  }
+  // ret (to the int 20h at the start of the PSP)
+  return bytes + '\xC3';
 }
 
 std::optional<int> ParseErrorlevel(std::string_view text) {
@@ -193,6 +202,15 @@ std::string DosboxConfigText(const DosboxRun& run) {
   if (!run.user_autoexec.empty()) text += "call " + own + ":\\" + kUserBatch + "\n";
   // From here on no DOS program can mount anything else of the host.
   text += "config -securemode\n";
+  if (run.waits) {
+    // Its launch comes as files, the batch of the lines below among them;
+    // a pipe's end first (no launch will come) ends DOSBox.
+    text += own + ":\\" + kWaitProgram + " " + own + ":\\" + kLaunchPipe + "\n";
+    text += "if errorlevel 1 exit\n";
+    text += "call " + own + ":\\" + kNextBatch + "\n";
+    text += "exit\n";
+    return text;
+  }
   text += own + ":\\" + kModeProgram + "\n";
   text += std::string(1, run.current_drive) + ":\n";
   text += "cd " + BatchText(run.current_directory) + "\n";

@@ -27,6 +27,10 @@ struct DosboxRun {
   uint8_t video_mode = 3;                  // the BIOS text mode the program starts in
   bool in_qel_window = false;              // the loader's window takes DOSBox's in
   std::vector<std::string> user_autoexec;  // run after the mounts, before the lock
+  // A DOSBox kept ready: after the lock its DOS side waits for a launch
+  // (the program and the lines after the lock come later, see
+  // host/dosbox/ready_dosbox.h).
+  bool waits = false;
 };
 
 // The BIOS text mode that matches the palmtop's zoom and its black-and-white
@@ -34,8 +38,12 @@ struct DosboxRun {
 // else 80 columns; mode 0 or 2 when black and white.
 uint8_t DosVideoModeFor(uint8_t zoom, bool black_and_white);
 
-// A DOS program of six bytes that sets `mode` (int 10h, AH 0) and ends.
-std::string ModeProgramBytes(uint8_t mode);
+// A DOS program that sets `mode` (int 10h, AH 0) and ends: six bytes; or,
+// with `whole_frame`, after DOSBox has drawn the new mode's screen whole
+// once (a frame from one vertical retrace to the next), so that a picture
+// read from its window afterwards is never one from before, DOSBox's own
+// start among them.
+std::string ModeProgramBytes(uint8_t mode, bool whole_frame = false);
 
 // The status file's name on the private drive, where the run batch says
 // how far it came; an errorlevel in it.
@@ -43,6 +51,11 @@ inline constexpr const char* kErrorlevelFile = "ERRLEVEL.TXT";
 inline constexpr const char* kModeProgram = "QELMODE.COM";
 inline constexpr const char* kRunBatch = "QELRUN.BAT";
 inline constexpr const char* kUserBatch = "QELUSER.BAT";
+// A ready DOSBox's: its waiting program, the pipe it reads its launch from,
+// and the launch's batch of the lines after the lock.
+inline constexpr const char* kWaitProgram = "QELWAIT.COM";
+inline constexpr const char* kLaunchPipe = "QELCMD";
+inline constexpr const char* kNextBatch = "QELNEXT.BAT";
 std::optional<int> ParseErrorlevel(std::string_view text);
 
 // How far the run batch came, by what it left in the status file. DOSBox

@@ -12,6 +12,7 @@
 #include "host/dosbox/dosbox_config.h"
 #include "host/dosbox/dosbox_sandbox.h"
 #include "host/dosbox/dosbox_start.h"
+#include "host/dosbox/ready_dosbox.h"
 #include "host/dosbox/run_folder.h"
 #include "host/dosbox/run_plan.h"
 #include "host/dosbox/run_report.h"
@@ -85,11 +86,16 @@ void MarkDosboxWindow(const HostEnvironment& environment) {
 
 // The line on the text screen while DOSBox has the program: on a line of
 // its own, since QEL leaves "Loading..." open.
-std::string WhereItShows(const HostEnvironment& environment, const std::string& program) {
+std::string WhereItShows(const HostEnvironment& environment, const std::string& program,
+                         bool launched) {
   if (environment.display == DisplayKind::kHeadless) {
     return "\n" + program + " runs in DOSBox, headless: it has no window and no keys.\n";
   }
-  if (InQelWindow(environment)) return "\n" + program + " runs in DOSBox, in this window.\n";
+  if (InQelWindow(environment)) {
+    if (launched) return "\n" + program + " runs in DOSBox, in this window.\n";
+    return "\n" + program +
+           " runs in DOSBox's own window: QEL's window takes in only what QEL launches.\n";
+  }
   return "\n" + program +
          " runs in DOSBox's own window: this window takes DOS programs in only on X11.\n";
 }
@@ -141,9 +147,13 @@ void WarnUnsandboxed(const std::string& why_not, Console& console) {
 // with the interpreter's signals passed on (dosbox_start.cpp), once more
 // without the sandbox where this host can make none, and the end reported
 // (run_report.cpp).
-int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind kind,
-                const DosCommandLine& line, Console& console) {
+int RunInDosbox(const HostEnvironment& given, HostDos& dos, DosProgramKind kind,
+                const DosCommandLine& line, DosLink* link, Console& console) {
   const std::string prefix = "qelcmd: " + line.program + ": ";
+  // Only the DOSBox of a launch by the loader's qel is taken into the
+  // loader's window: another keeps a window of its own.
+  HostEnvironment environment = given;
+  if (link == nullptr) environment.dos_window_class.clear();
   DosboxLaunch launch;
   launch.headless = environment.display == DisplayKind::kHeadless;
   const std::optional<std::string> dosbox = FindOnPath("dosbox");
@@ -171,11 +181,26 @@ int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind
     console.Err(prefix + failure.message + "\n");
     return 1;
   }
-  console.Out(WhereItShows(environment, line.program));
+  console.Out(WhereItShows(given, line.program, link != nullptr));
   console.Flush();
-  MarkDosboxWindow(environment);
   TerminalKeysIgnored keys_ignored;
-  std::optional<int> status = StartAndWait(launch, folder.path(), arguments);
+  // The machine's ready DOSBox, when it was made as this run would be.
+  if (link != nullptr && launch.bwrap) {
+    if (const std::optional<ReadyRequest> request =
+            ReadyRequestFor(folder.path(), line.program, RunSetup(launch, folder.path()))) {
+      if (const std::optional<ProgramEnd> end = link->RunReady(*request)) {
+        console.Err(end->message);
+        return end->status;
+      }
+    }
+  }
+  MarkDosboxWindow(environment);
+  RunObserver observer;
+  if (link != nullptr) {
+    observer.started = [link](pid_t dosbox) { link->TellDosbox(dosbox); };
+    observer.begun = [link] { link->TellBegun(); };
+  }
+  std::optional<int> status = StartAndWait(launch, folder.path(), arguments, observer);
   if (status && launch.bwrap && SandboxRefused(folder.path())) {
     // bwrap stopped before DOSBox started. Where no sandbox can be made on
     // this host, DOSBox runs as it would without bwrap, and says so; where
@@ -183,7 +208,7 @@ int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind
     if (const std::optional<std::string> unavailable = SandboxUnavailable(*launch.bwrap)) {
       WarnUnsandboxed(*unavailable, console);
       launch.bwrap.reset();
-      status = StartAndWait(launch, folder.path(), arguments);
+      status = StartAndWait(launch, folder.path(), arguments, observer);
     }
   }
   if (!status) {
@@ -191,6 +216,31 @@ int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind
     return 1;
   }
   return ReportRunEnd(prefix, folder.path(), *status, console);
+}
+
+// Only in the sandbox: a host where none can be made has no DOSBox kept
+// ready, and its launches say so one by one as they start their own.
+int KeepDosboxReady(const HostEnvironment& environment, int keeper_fd) {
+  DosboxLaunch launch;
+  launch.headless = environment.display == DisplayKind::kHeadless;
+  const std::optional<std::string> dosbox = FindOnPath("dosbox");
+  if (!dosbox) return 1;
+  launch.dosbox = *dosbox;
+  std::string why_not;
+  launch.bwrap = FindSandbox(environment, launch, why_not);
+  if (!launch.bwrap || SandboxUnavailable(*launch.bwrap)) return 1;
+  const std::string base = RunFolderBase();
+  ClearStaleRunFolders(base);
+  RunFolder folder(base);
+  if (!folder.made()) return 1;
+  std::vector<std::string> arguments;
+  try {
+    arguments = WriteWaitingRunFiles(environment, folder.path(), launch);
+  } catch (const RunPlanFailure&) {
+    return 1;
+  }
+  MarkDosboxWindow(environment);
+  return ServeReadyDosbox(launch, folder.path(), arguments, keeper_fd);
 }
 
 }  // namespace qel

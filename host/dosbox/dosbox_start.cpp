@@ -8,13 +8,23 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "host/dosbox/bwrap_info.h"
+#include "host/dosbox/dosbox_config.h"
 #include "host/dosbox/dosbox_sandbox.h"
 #include "host/dosbox/signal_forwarding.h"
 
 namespace qel {
 namespace {
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
 
 // The one place where DOSBox's command line is made: DOSBox with its
 // arguments, inside the sandbox when there is one. `info_fd` is where bwrap
@@ -71,7 +81,8 @@ std::vector<std::string> DosboxCommand(const DosboxLaunch& launch, const std::st
 }  // namespace
 
 std::optional<int> StartAndWait(const DosboxLaunch& launch, const std::string& folder,
-                                const std::vector<std::string>& dosbox_arguments) {
+                                const std::vector<std::string>& dosbox_arguments,
+                                const RunObserver& observer) {
   int info[2] = {-1, -1};
   if (launch.bwrap && pipe2(info, O_CLOEXEC) != 0) return std::nullopt;
   const std::vector<std::string> command = DosboxCommand(launch, folder, dosbox_arguments, info[1]);
@@ -94,14 +105,54 @@ std::optional<int> StartAndWait(const DosboxLaunch& launch, const std::string& f
     if (info[0] >= 0) close(info[0]);
     return std::nullopt;
   }
+  pid_t dosbox = launch.bwrap ? 0 : pid;
   if (info[0] >= 0) {
-    forwarded.Adopt(ReadSandboxChildPid(info[0]));
+    dosbox = ReadSandboxChildPid(info[0]);
+    forwarded.Adopt(dosbox);
     close(info[0]);
   }
+  if (dosbox > 0 && observer.started) observer.started(dosbox);
   int status = 0;
+  if (observer.begun) {
+    // A look at the status file now and then, until the program begins: a
+    // sleep, which the loader does not take for a wait for keys.
+    const std::string status_file = folder + "/own/" + kErrorlevelFile;
+    for (;;) {
+      const pid_t ended = waitpid(pid, &status, WNOHANG);
+      if (ended == pid || (ended < 0 && errno != EINTR)) return status;
+      const RunOutcome outcome = ParseRunStatus(ReadWhole(status_file)).outcome;
+      if (outcome == RunOutcome::kStarted || outcome == RunOutcome::kEnded) break;
+      usleep(10 * 1000);
+    }
+    observer.begun();
+  }
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return status;
+}
+
+std::optional<StartedDosbox> StartDosbox(const DosboxLaunch& launch, const std::string& folder,
+                                         const std::vector<std::string>& dosbox_arguments) {
+  int info[2] = {-1, -1};
+  if (launch.bwrap && pipe2(info, O_CLOEXEC) != 0) return std::nullopt;
+  const std::vector<std::string> command = DosboxCommand(launch, folder, dosbox_arguments, info[1]);
+  // DOSBox runs with no signal held back, whatever its starter holds.
+  sigset_t none;
+  sigemptyset(&none);
+  const pid_t starter = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) ExecDosbox(command, folder, launch.headless, starter, info[1], none);
+  if (info[1] >= 0) close(info[1]);
+  if (pid < 0) {
+    if (info[0] >= 0) close(info[0]);
+    return std::nullopt;
+  }
+  StartedDosbox started{pid, launch.bwrap ? 0 : pid};
+  if (info[0] >= 0) {
+    started.dosbox = ReadSandboxChildPid(info[0]);
+    close(info[0]);
+  }
+  return started;
 }
 
 }  // namespace qel

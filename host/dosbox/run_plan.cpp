@@ -9,6 +9,7 @@
 #include "host/dosbox/dosbox_config.h"
 #include "host/dosbox/dosbox_runner.h"
 #include "host/dosbox/drive_check.h"
+#include "host/dosbox/ready_dosbox.h"
 #include "host/drives/root_files.h"
 
 namespace qel {
@@ -59,8 +60,10 @@ void CheckDosboxNames(char letter, const std::vector<std::string>& names) {
   }
 }
 
-DosboxRun PlanRun(const HostEnvironment& environment, HostDos& dos, DosProgramKind kind,
-                  const DosCommandLine& line, const std::string& folder, DosboxLaunch& launch) {
+// The drives, mounted through links of the run's own, and the private
+// drive: what every run of this palmtop has, a launch's or a ready one's.
+DosboxRun PlanDrives(const HostEnvironment& environment, const std::string& folder,
+                     DosboxLaunch& launch) {
   const DriveFolders folders(environment.root);
   DosboxRun run;
   std::vector<CheckedDrive> checked;
@@ -88,7 +91,14 @@ DosboxRun PlanRun(const HostEnvironment& environment, HostDos& dos, DosProgramKi
     throw RunPlanFailure{"no drive letter is left for DOSBox's own use"};
   }
   fs::create_directory(run.private_drive.host_folder, error);
+  run.in_qel_window = InQelWindow(environment);
+  return run;
+}
 
+DosboxRun PlanRun(const HostEnvironment& environment, HostDos& dos, DosProgramKind kind,
+                  const DosCommandLine& line, const std::string& folder, DosboxLaunch& launch) {
+  const DriveFolders folders(environment.root);
+  DosboxRun run = PlanDrives(environment, folder, launch);
   const std::optional<std::string> host = dos.HostPathOf(line.program);
   const std::optional<DosPath> program = host ? DosPathOfFile(folders, *host) : std::nullopt;
   if (!program) throw RunPlanFailure{"cannot find " + line.program};
@@ -116,21 +126,14 @@ DosboxRun PlanRun(const HostEnvironment& environment, HostDos& dos, DosProgramKi
 
   const PalmtopState state = HostPalmtop::ReadState(environment.root);
   run.video_mode = DosVideoModeFor(state.zoom, state.text_mode == 0x02);
-  run.in_qel_window = InQelWindow(environment);
   return run;
 }
 
-}  // namespace
-
-bool InQelWindow(const HostEnvironment& environment) {
-  return environment.display == DisplayKind::kSdl && !environment.dos_window_class.empty();
-}
-
-std::vector<std::string> WriteRunFiles(const HostEnvironment& environment, HostDos& dos,
-                                       DosProgramKind kind, const DosCommandLine& line,
-                                       const std::string& folder, DosboxLaunch& launch) {
+// The configuration and the user's additions, as every run has them; gives
+// DOSBox's arguments.
+std::vector<std::string> WriteConfiguration(const HostEnvironment& environment, DosboxRun& run,
+                                            const std::string& folder) {
   std::vector<std::string> arguments = {"-conf", folder + "/dosbox.conf"};
-  DosboxRun run = PlanRun(environment, dos, kind, line, folder, launch);
   const std::string additions_path = environment.root + "/" + kDosboxAdditionsFile;
   bool written = true;
   // Read by the root's rules: a link out of the root counts as no file.
@@ -145,10 +148,40 @@ std::vector<std::string> WriteRunFiles(const HostEnvironment& environment, HostD
   }
   const std::string own = run.private_drive.host_folder + "/";
   written = written && WriteWhole(folder + "/dosbox.conf", DosboxConfigText(run)) &&
-            WriteWhole(own + kRunBatch, DosboxRunBatch(run)) &&
-            WriteWhole(own + kUserBatch, DosboxUserBatch(run)) &&
-            WriteWhole(own + kModeProgram, ModeProgramBytes(run.video_mode));
+            WriteWhole(own + kUserBatch, DosboxUserBatch(run));
   if (!written) throw RunPlanFailure{"cannot write DOSBox's configuration"};
+  return arguments;
+}
+
+}  // namespace
+
+bool InQelWindow(const HostEnvironment& environment) {
+  return environment.display == DisplayKind::kSdl && !environment.dos_window_class.empty();
+}
+
+std::vector<std::string> WriteRunFiles(const HostEnvironment& environment, HostDos& dos,
+                                       DosProgramKind kind, const DosCommandLine& line,
+                                       const std::string& folder, DosboxLaunch& launch) {
+  DosboxRun run = PlanRun(environment, dos, kind, line, folder, launch);
+  const std::vector<std::string> arguments = WriteConfiguration(environment, run, folder);
+  const std::string own = run.private_drive.host_folder + "/";
+  // The mode program waits for its screen to be drawn: the loader shows
+  // DOSBox's picture from the program's start, never one of DOSBox's own.
+  if (!WriteWhole(own + kRunBatch, DosboxRunBatch(run)) ||
+      !WriteWhole(own + kModeProgram, ModeProgramBytes(run.video_mode, run.in_qel_window))) {
+    throw RunPlanFailure{"cannot write DOSBox's configuration"};
+  }
+  return arguments;
+}
+
+std::vector<std::string> WriteWaitingRunFiles(const HostEnvironment& environment,
+                                              const std::string& folder, DosboxLaunch& launch) {
+  DosboxRun run = PlanDrives(environment, folder, launch);
+  run.waits = true;
+  const std::vector<std::string> arguments = WriteConfiguration(environment, run, folder);
+  if (!WriteWhole(run.private_drive.host_folder + "/" + kWaitProgram, WaitProgramBytes())) {
+    throw RunPlanFailure{"cannot write DOSBox's configuration"};
+  }
   return arguments;
 }
 

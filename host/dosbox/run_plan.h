@@ -31,4 +31,10 @@ std::vector<std::string> WriteRunFiles(const HostEnvironment& environment, HostD
                                        DosProgramKind kind, const DosCommandLine& line,
                                        const std::string& folder, DosboxLaunch& launch);
 
+// The same for a DOSBox kept ready: the drives, the configuration and the
+// user's additions a launch of this palmtop would have, and the waiting
+// program instead of a program's files (see host/dosbox/ready_dosbox.h).
+std::vector<std::string> WriteWaitingRunFiles(const HostEnvironment& environment,
+                                              const std::string& folder, DosboxLaunch& launch);
+
 }  // namespace qel

@@ -4,9 +4,12 @@
 // (qel-sdl.so), which only a run with a window loads, so that the loader
 // itself never links SDL.
 
+#include <sys/types.h>
+
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/machine/guest_picture.h"
 #include "palmtop/keyboard.h"
@@ -51,7 +54,14 @@ class MachineWindow {
   // interpreter how to mark DOSBox's window ("QEL_DOS_WINDOW=..."), empty
   // where the window cannot take one in.
   virtual std::string GuestVariable() const { return {}; }
-  // Whether such a window is in now; `picture` gets its picture whenever it
+  // The processes whose windows are taken in, hidden: the DOSBoxes of this
+  // session. A window of any other process stays where it is, whatever its
+  // class.
+  virtual void AdmitGuests(const std::vector<pid_t>& /*owners*/) {}
+  // The one whose picture shows and which has the keys, once its program
+  // has begun; 0: none.
+  virtual void ShowGuest(pid_t /*owner*/) {}
+  // Whether such a window shows now; `picture` gets its picture whenever it
   // changed since the last call.
   virtual GuestUpdate UpdateGuest(GuestPicture& /*picture*/) { return GuestUpdate::kNone; }
   // A descriptor that turns readable when the window has news for

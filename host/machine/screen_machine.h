@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "host/machine/dos_side.h"
 #include "host/machine/machine_window.h"
 #include "host/machine/quit_report.h"
 #include "host/terminal/text_screen.h"
@@ -36,6 +37,7 @@ struct MachineSettings {
   Console* console = nullptr;             // the loader's messages
   QuitReportPipe* quit_report = nullptr;  // how qel tells a quit from a stop
   TextFontTables fonts;                   // the text screen's
+  std::unique_ptr<DosSide> dos;           // DOS launches' links, the DOSBox kept ready; or none
 };
 
 // Runs the chain until qel ends with the quit code: 0 when it quit, 1 when it stopped

@@ -162,8 +162,10 @@ bool Session::StartQel(std::string& failure) {
   }
   std::vector<int> inherited;
   if (!qel_.Open(*shared_, settings_.quit_report, environment, inherited, failure)) return false;
+  if (settings_.dos) settings_.dos->ChainStarts(environment, inherited);
   chain_ = terminal_->Start(settings_.qel_argv, environment, inherited, failure);
   qel_.Started(chain_ >= 0);
+  if (settings_.dos) settings_.dos->ChainStarted(chain_);
   if (chain_ < 0) return false;
   chain_watch_ = static_cast<int>(syscall(SYS_pidfd_open, chain_, 0));
   if (script_) script_->NewRun();
@@ -185,6 +187,7 @@ int Session::RunChain() {
     if (settings_.window && settings_.window->EventFd() >= 0) {
       watched.push_back({settings_.window->EventFd(), POLLIN, 0});
     }
+    if (settings_.dos) settings_.dos->AddDescriptors(watched);
     // The window, a key waiting for a settled screen and the grace times
     // need turns of their own.
     const bool ticking =
@@ -194,6 +197,7 @@ int Session::RunChain() {
     ReadTerminal();
     if (watch_->Changed()) ReadState();
     ReadQel();
+    if (settings_.dos) settings_.dos->Turn();
     // A chain that has ended is seen to first: the next qel starts without
     // waiting for a turn of keys and screen checks that no one is left for.
     int status = 0;
@@ -217,6 +221,7 @@ int Session::RunChain() {
 }
 
 void Session::EndChain() {
+  if (settings_.dos) settings_.dos->ChainEnded();
   qel_.Close();
   if (chain_watch_ >= 0) close(chain_watch_);
   chain_watch_ = -1;
@@ -250,6 +255,8 @@ void Session::ReadQel() {
         break;
       case QelLink::Event::kKeyWanted:
         if (closing_ || fatal_code_ != 0) GiveKey(0);
+        // qel's screen is up: the time to start a DOSBox for the next launch.
+        if (settings_.dos) settings_.dos->QelWaits();
         break;
       case QelLink::Event::kHandOver:
         // qel waits for the answer before it execs: the application starts
@@ -416,6 +423,12 @@ void Session::Present() {
   const std::string& title = notice_.Over(title_.Of(chain_, qel_.graphics() || qel_.connected()));
   const TextGeometry& geometry = watch_->geometry();
   const uint8_t display_bits = watch_->display_bits();
+  if (settings_.dos) {
+    // Only DOSBoxes of this session come in, and one shows only once its
+    // launch's program has begun.
+    settings_.window->AdmitGuests(settings_.dos->GuestOwners());
+    settings_.window->ShowGuest(settings_.dos->ShownGuest());
+  }
   guest_shows_ = guest_.Update(*settings_.window, GuestLook{display_bits, geometry.black_and_white});
   const bool cursor_on = WindowView::CursorOn();
   if (guest_shows_ || qel_.graphics()) {

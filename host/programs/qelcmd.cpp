@@ -2,13 +2,20 @@
 // launch: finds the program by the drive rules and replaces itself with it,
 // so that the loader sees the program's own exit code. A DOS program (.COM,
 // .EXE, .BAT) runs in DOSBox instead, and its errorlevel is the exit code.
+//
+// The loader also starts it as "qelcmd ~ready" (with QEL_DOS_KEEPER) to keep
+// a DOSBox ready for its next DOS launch (host/dosbox/ready_dosbox.h).
+
+#include <signal.h>
 
 #include <cctype>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/dosbox/dos_link.h"
 #include "host/dosbox/dos_program.h"
 #include "host/dosbox/dosbox_runner.h"
 #include "host/drives/host_dos.h"
@@ -51,7 +58,8 @@ std::vector<std::string> Words(const std::vector<std::string>& pieces) {
   return words;
 }
 
-int RunCommand(const std::vector<std::string>& arguments, qel::StdConsole& console) {
+int RunCommand(const std::vector<std::string>& arguments, qel::DosLink* link,
+               qel::StdConsole& console) {
   if (AsksForHelp(arguments)) {
     console.Out(kUsage);
     return 0;
@@ -77,7 +85,8 @@ int RunCommand(const std::vector<std::string>& arguments, qel::StdConsole& conso
       // The line as "/c" got it: DOS hands the program the rest of it as it stands.
       std::string line;
       for (size_t i = 2; i < arguments.size(); ++i) line += (i > 2 ? " " : "") + arguments[i];
-      return qel::RunInDosbox(environment, dos, kind, qel::SplitDosCommandLine(line), console);
+      return qel::RunInDosbox(environment, dos, kind, qel::SplitDosCommandLine(line), link,
+                              console);
     }
   }
   std::string tail;
@@ -89,10 +98,31 @@ int RunCommand(const std::vector<std::string>& arguments, qel::StdConsole& conso
 
 }  // namespace
 
+// The loader's keeper of a ready DOSBox: only with the loader's socket.
+// The signals that end it wait from the first moment, so that one coming
+// while its run folder is made still lets it remove the folder.
+int KeepReady(qel::StdConsole& console) {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&ending, signal_number);
+  sigprocmask(SIG_BLOCK, &ending, nullptr);
+  const int keeper_fd = qel::TakeLinkDescriptor(qel::kDosKeeperVariable);
+  if (keeper_fd < 0) {
+    console.Err(std::string("qelcmd: ") + qel::kDosKeeperArgument +
+                " is the loader's own, for a DOSBox it keeps ready\n");
+    return 1;
+  }
+  return qel::KeepDosboxReady(qel::ReadHostEnvironment(console), keeper_fd);
+}
+
 int main(int argc, char** argv) {
   qel::StdConsole console;
+  // First of all: the launch's link is this process's alone, never a
+  // program's it runs.
+  const std::unique_ptr<qel::DosLink> link = qel::DosLink::Take();
   try {
-    return RunCommand(std::vector<std::string>(argv, argv + argc), console);
+    if (argc == 2 && std::string(argv[1]) == qel::kDosKeeperArgument) return KeepReady(console);
+    return RunCommand(std::vector<std::string>(argv, argv + argc), link.get(), console);
   } catch (const qel::ProgramExit& exit) {
     return exit.code;
   }

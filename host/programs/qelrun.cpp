@@ -7,15 +7,24 @@
 // through the environment. Its exit status tells a script whether QEL quit
 // (0) or stopped (1).
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "applist/app_list.h"
+#include "applist/app_record.h"
+#include "host/dos_ready/dos_keeper.h"
+#include "host/dosbox/dos_program.h"
+#include "host/drives/host_dos.h"
 #include "host/front_ends/std_console.h"
 #include "host/keyboard/key_script_check.h"
 #include "host/machine/machine_window.h"
@@ -23,7 +32,9 @@
 #include "host/machine/screen_machine.h"
 #include "host/settings/host_environment.h"
 #include "host/settings/window_scale.h"
+#include "palmtop/bytes.h"
 #include "palmtop/machine.h"
+#include "shell/launcher.h"
 #include "toolkit/fonts/font_data.h"
 
 namespace {
@@ -116,6 +127,62 @@ std::vector<std::string> ChainEnvironment() {
   return variables;
 }
 
+// Whether the palmtop's list holds a DOS program, one that a launch would
+// hand to DOSBox: only then does the machine keep a DOSBox ready. The list
+// is read afresh only when its file changed.
+class DosProgramInList {
+ public:
+  DosProgramInList(const std::string& root, const std::string& list_path)
+      : dos_(root), list_path_(list_path) {}
+
+  bool operator()() {
+    const std::optional<std::string> host = dos_.HostPathOf(list_path_);
+    struct stat info {};
+    if (!host || stat(host->c_str(), &info) != 0) return false;
+    const Stamp stamp{info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+    if (!(stamp == stamp_)) {
+      stamp_ = stamp;
+      holds_ = Holds(*host);
+    }
+    return holds_;
+  }
+
+ private:
+  struct Stamp {
+    ino_t inode = 0;
+    off_t size = -1;
+    time_t seconds = 0;
+    long nanoseconds = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+
+  bool Holds(const std::string& host) const {
+    std::ifstream in(host, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    if (bytes.size() < qel::list_header::kSize) return false;
+    const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                        bytes.size());
+    const int count = std::min<int>(qel::GetI16(data, qel::list_header::kCountOffset),
+                                    qel::list_header::kMaxCount);
+    for (int i = 0; i < count; ++i) {
+      const size_t at = qel::list_header::kSize + static_cast<size_t>(i) * qel::record::kSize;
+      if (at + qel::record::kSize > bytes.size()) break;
+      const std::string_view path =
+          qel::GetText(data.subspan(at + qel::record::kPathOffset, qel::record::kPathSize));
+      const std::optional<std::string> program = dos_.HostPathOf(path);
+      if (program && qel::DosProgramKindOfFile(*program) != qel::DosProgramKind::kNotDos) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  qel::HostDos dos_;
+  std::string list_path_;
+  Stamp stamp_;
+  bool holds_ = false;
+};
+
 void ExportSettings(const qel::HostEnvironment& environment, const std::string& folder) {
   setenv("QEL_BIN", folder.c_str(), 1);
   setenv("QEL_ROOT", environment.root.c_str(), 1);
@@ -174,6 +241,20 @@ int RunLoader(const std::vector<std::string>& arguments, qel::StdConsole& consol
     settings.script_fd = STDIN_FILENO;
     settings.copy_fd = STDOUT_FILENO;
   }
+  // The DOSBox kept ready runs as a launch's would: with the chain's
+  // environment, the window's word for DOSBox included.
+  qel::DosKeeperSettings dos;
+  dos.qelcmd = folder + "/qelcmd";
+  dos.environment = settings.environment;
+  if (settings.window && !settings.window->GuestVariable().empty()) {
+    dos.environment.push_back(settings.window->GuestVariable());
+  }
+  dos.keep_ready = environment.dos_ready;
+  dos.list_holds_dos = [in_list = std::make_shared<DosProgramInList>(
+                             environment.root, options.list_file.value_or(qel::kDefaultListPath))] {
+    return (*in_list)();
+  };
+  settings.dos = qel::MakeDosKeeper(std::move(dos));
   return qel::RunScreenMachine(std::move(settings));
 }
 

@@ -4,8 +4,10 @@
 // input; the title follows what runs. On X11 a DOS program's DOSBox window
 // comes into it (X11GuestWindow).
 
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/machine/machine_window.h"
 #include "host/sdl/palmtop_window.h"
@@ -25,6 +27,10 @@ class SdlMachineWindow : public MachineWindow {
     std::string error;
     if (const std::optional<unsigned long> x11 = window_->X11Window()) {
       guest_ = X11GuestWindow::Open(*x11, error);
+      if (!guest_) {
+        std::fprintf(stderr, "qelrun: DOS programs show in DOSBox's own window: %s\n",
+                     error.c_str());
+      }
     }
   }
 
@@ -40,6 +46,12 @@ class SdlMachineWindow : public MachineWindow {
 
   std::string GuestVariable() const override {
     return guest_ ? std::string(kDosWindowVariable) + "=" + guest_->class_name() : "";
+  }
+  void AdmitGuests(const std::vector<pid_t>& owners) override {
+    if (guest_) guest_->Admit(owners);
+  }
+  void ShowGuest(pid_t owner) override {
+    if (guest_) guest_->Show(owner);
   }
   GuestUpdate UpdateGuest(GuestPicture& picture) override {
     return guest_ ? guest_->Update(picture) : GuestUpdate::kNone;

@@ -5,14 +5,16 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/XRes.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
-#include <set>
+#include <map>
 
 namespace qel {
 namespace {
@@ -128,21 +130,54 @@ uint32_t Channel(unsigned long pixel, unsigned long mask) {
   return static_cast<uint32_t>(((pixel & mask) >> shift) * 255 / most);
 }
 
+// The process that made `window`, by the X server's own record of its
+// client's connection; 0 where it cannot say (a client over the network,
+// a window already gone).
+pid_t OwnerOf(Display* display, Window window) {
+  XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+  long count = 0;
+  XResClientIdValue* ids = nullptr;
+  if (XResQueryClientIds(display, 1, &spec, &count, &ids) != Success) return 0;
+  pid_t owner = 0;
+  for (long i = 0; i < count; ++i) {
+    if (XResGetClientIdType(&ids[i]) == XRES_CLIENT_ID_PID) owner = XResGetClientPid(&ids[i]);
+  }
+  XResClientIdsDestroy(count, ids);
+  return owner > 0 ? owner : 0;
+}
+
 }  // namespace
 
 struct X11GuestWindow::State {
+  struct Guest {
+    pid_t owner = 0;
+    Damage damage = 0;
+    bool mapped = false;
+    bool dirty = false;
+  };
+
   Display* display = nullptr;
   Window root = 0;
   Window host = 0;
   int damage_event_base = 0;
   KeyCode print_key = 0;
-  std::set<Window> candidates;  // new top-level windows not yet known to be ours or not
-  Window guest = 0;
-  Damage damage = 0;
-  bool mapped = false;
-  bool dirty = false;
+  // Top-level windows made on the desktop since the watch began, by their
+  // process: one admitted later comes in then.
+  std::map<Window, pid_t> made;
+  std::vector<pid_t> admitted;
+  std::map<Window, Guest> guests;  // taken in
+  pid_t shown_owner = 0;
+  Window shown = 0;  // the guest whose picture shows and has the keys, or 0
   int screenshot_requests = 0;
   std::unique_ptr<SharedImage> shared;
+
+  Guest* ShownGuest() {
+    const auto guest = guests.find(shown);
+    return guest == guests.end() ? nullptr : &guest->second;
+  }
+  bool Admitted(pid_t owner) const {
+    return owner > 0 && std::find(admitted.begin(), admitted.end(), owner) != admitted.end();
+  }
 };
 
 X11GuestWindow::X11GuestWindow(std::unique_ptr<State> state) : state_(std::move(state)) {
@@ -158,13 +193,23 @@ std::unique_ptr<X11GuestWindow> X11GuestWindow::Open(unsigned long host_window,
     return nullptr;
   }
   Display* display = state->display;
-  int composite_event = 0, composite_error = 0, damage_error = 0;
+  int composite_event = 0, composite_error = 0, damage_error = 0, resource_event = 0,
+      resource_error = 0;
   int major = 0, minor = 2;
   if (!XCompositeQueryExtension(display, &composite_event, &composite_error) ||
       !XCompositeQueryVersion(display, &major, &minor) ||
       !XDamageQueryExtension(display, &state->damage_event_base, &damage_error)) {
     XCloseDisplay(display);
     error = "the X server lacks the Composite or the Damage extension";
+    return nullptr;
+  }
+  // Client ids (the process behind a window) came with version 1.2.
+  int resource_major = 0, resource_minor = 0;
+  if (!XResQueryExtension(display, &resource_event, &resource_error) ||
+      !XResQueryVersion(display, &resource_major, &resource_minor) ||
+      (resource_major == 1 && resource_minor < 2) || resource_major < 1) {
+    XCloseDisplay(display);
+    error = "the X server cannot tell which process made a window (no X-Resource 1.2)";
     return nullptr;
   }
   g_guest_display = display;
@@ -181,7 +226,7 @@ std::unique_ptr<X11GuestWindow> X11GuestWindow::Open(unsigned long host_window,
 }
 
 X11GuestWindow::~X11GuestWindow() {
-  Release();
+  while (!state_->guests.empty()) Release(state_->guests.begin()->first);
   state_->shared.reset();
   XCloseDisplay(state_->display);
   if (g_guest_display == state_->display) {
@@ -207,11 +252,39 @@ bool X11GuestWindow::TakeScreenshotRequest() {
   return true;
 }
 
+void X11GuestWindow::Admit(const std::vector<pid_t>& owners) {
+  State& s = *state_;
+  if (owners == s.admitted) return;
+  s.admitted = owners;
+  std::vector<unsigned long> windows;
+  for (const auto& [window, owner] : s.made) {
+    if (s.Admitted(owner) && s.guests.count(window) == 0) windows.push_back(window);
+  }
+  TakeAdmitted(windows);
+}
+
+void X11GuestWindow::Show(pid_t owner) {
+  State& s = *state_;
+  if (owner == s.shown_owner) return;
+  s.shown_owner = owner;
+  ChooseShown();
+}
+
+void X11GuestWindow::TakeAdmitted(const std::vector<unsigned long>& windows) {
+  for (const unsigned long window : windows) {
+    const auto made = state_->made.find(window);
+    if (made != state_->made.end()) Take(window, made->second);
+  }
+  XFlush(state_->display);
+}
+
 void X11GuestWindow::Handle(const XEvent& event) {
   State& s = *state_;
   if (event.type == s.damage_event_base + XDamageNotify) {
-    XDamageSubtract(s.display, s.damage, None, None);
-    s.dirty = true;
+    const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+    XDamageSubtract(s.display, damage.damage, None, None);
+    const auto guest = s.guests.find(damage.drawable);
+    if (guest != s.guests.end()) guest->second.dirty = true;
     return;
   }
   switch (event.type) {
@@ -219,42 +292,43 @@ void X11GuestWindow::Handle(const XEvent& event) {
       const XCreateWindowEvent& created = event.xcreatewindow;
       // A window manager's own and menus (override-redirect) are never DOSBox's.
       if (created.parent != s.root || created.override_redirect) return;
-      s.candidates.insert(created.window);
-      XSelectInput(s.display, created.window, PropertyChangeMask | StructureNotifyMask);
-      Check(created.window);  // its class may have come before the selection
+      // Its end, even once a window manager has framed it.
+      XSelectInput(s.display, created.window, StructureNotifyMask);
+      const pid_t owner = OwnerOf(s.display, created.window);
+      s.made[created.window] = owner;
+      if (s.Admitted(owner)) Take(created.window, owner);
       return;
     }
-    case PropertyNotify:
-      if (event.xproperty.atom == XA_WM_CLASS) Check(event.xproperty.window);
+    case MapNotify: {
+      const auto guest = s.guests.find(event.xmap.window);
+      if (guest == s.guests.end()) return;
+      guest->second.mapped = guest->second.dirty = true;
+      if (event.xmap.window == s.shown) Focus();
       return;
-    case MapNotify:
-      if (event.xmap.window == s.guest) {
-        s.mapped = s.dirty = true;
-        Focus();
-      } else if (s.candidates.count(event.xmap.window) != 0) {
-        // Shown without our class: not DOSBox's. It is left alone from now on.
-        Check(event.xmap.window);
-        if (s.candidates.erase(event.xmap.window) != 0) {
-          XSelectInput(s.display, event.xmap.window, NoEventMask);
-        }
+    }
+    case UnmapNotify: {
+      const auto guest = s.guests.find(event.xunmap.window);
+      if (guest != s.guests.end()) guest->second.mapped = false;
+      return;
+    }
+    case ConfigureNotify: {
+      // A new video mode, a new size.
+      const auto guest = s.guests.find(event.xconfigure.window);
+      if (guest != s.guests.end()) guest->second.dirty = true;
+      return;
+    }
+    case ReparentNotify:
+      if (s.guests.count(event.xreparent.window) != 0 && event.xreparent.parent != s.host) {
+        Release(event.xreparent.window);
       }
       return;
-    case UnmapNotify:
-      if (event.xunmap.window == s.guest) s.mapped = false;
-      return;
-    case ConfigureNotify:
-      if (event.xconfigure.window == s.guest) s.dirty = true;  // a new video mode, a new size
-      return;
-    case ReparentNotify:
-      if (event.xreparent.window == s.guest && event.xreparent.parent != s.host) Release();
-      return;
     case DestroyNotify:
-      s.candidates.erase(event.xdestroywindow.window);
-      if (event.xdestroywindow.window == s.guest) Release();
+      s.made.erase(event.xdestroywindow.window);
+      if (s.guests.count(event.xdestroywindow.window) != 0) Release(event.xdestroywindow.window);
       return;
     case FocusIn:
       // The desktop gave QEL's window the focus (a click on it, a switch
-      // back to it): while a guest is in, the keys are the guest's.
+      // back to it): while a guest shows, the keys are the guest's.
       if (event.xfocus.window == s.host && event.xfocus.detail != NotifyVirtual &&
           event.xfocus.detail != NotifyNonlinearVirtual && event.xfocus.detail != NotifyPointer) {
         Focus();
@@ -264,12 +338,12 @@ void X11GuestWindow::Handle(const XEvent& event) {
     case KeyRelease:
       if (event.xkey.keycode == s.print_key) {
         if (event.type == KeyPress) ++s.screenshot_requests;
-      } else if (s.guest != 0) {
+      } else if (s.shown != 0) {
         // Another key pressed or let go while Print Screen is held: it comes
         // to us, and the guest would never know (a key held down forever).
         XEvent forwarded = event;
-        forwarded.xkey.window = s.guest;
-        XSendEvent(s.display, s.guest, False, KeyPressMask | KeyReleaseMask, &forwarded);
+        forwarded.xkey.window = s.shown;
+        XSendEvent(s.display, s.shown, False, KeyPressMask | KeyReleaseMask, &forwarded);
       }
       return;
     default:
@@ -277,39 +351,57 @@ void X11GuestWindow::Handle(const XEvent& event) {
   }
 }
 
-void X11GuestWindow::Check(unsigned long window) {
+// Into QEL's window, out of sight, its pixels kept: hidden until its
+// program's picture is wanted (ChooseShown).
+void X11GuestWindow::Take(unsigned long window, pid_t owner) {
   State& s = *state_;
-  if (s.candidates.count(window) == 0) return;
-  XClassHint hint{};
-  if (XGetClassHint(s.display, window, &hint) == 0) return;
-  const bool ours = hint.res_class != nullptr && class_name_ == hint.res_class;
-  XFree(hint.res_name);
-  XFree(hint.res_class);
-  if (!ours) return;
-  s.candidates.erase(window);
-  // One DOS program at a time: a second window of the class stays outside.
-  if (s.guest == 0) Take(window);
-}
-
-void X11GuestWindow::Take(unsigned long window) {
-  State& s = *state_;
-  s.guest = window;
-  s.mapped = false;
+  if (s.guests.count(window) != 0) return;
+  State::Guest& guest = s.guests[window];
+  guest.owner = owner;
   XSelectInput(s.display, window, StructureNotifyMask);
   XReparentWindow(s.display, window, s.host, kAway, kAway);
   // Only now: a compositing desktop redirects the windows on the desktop
   // itself, and a window has one such keeper at a time.
   XCompositeRedirectWindow(s.display, window, CompositeRedirectManual);
-  s.damage = XDamageCreate(s.display, window, XDamageReportNonEmpty);
-  GrabKeys(true);
+  guest.damage = XDamageCreate(s.display, window, XDamageReportNonEmpty);
   // Taken late, after it was shown: it is shown again inside ours at once.
   XWindowAttributes attributes{};
-  if (XGetWindowAttributes(s.display, window, &attributes) != 0 &&
-      attributes.map_state == IsViewable) {
-    s.mapped = true;
+  guest.mapped = XGetWindowAttributes(s.display, window, &attributes) != 0 &&
+                 attributes.map_state == IsViewable;
+  guest.dirty = true;
+  ChooseShown();
+  XFlush(s.display);
+}
+
+// The guest of the shown process, if it has one in: the keys go to it and
+// its picture is read afresh; any other guest loses both.
+void X11GuestWindow::ChooseShown() {
+  State& s = *state_;
+  Window chosen = 0;
+  for (const auto& [window, guest] : s.guests) {
+    if (s.shown_owner != 0 && guest.owner == s.shown_owner) {
+      chosen = window;
+      break;
+    }
+  }
+  if (chosen == s.shown) return;
+  const Window was = s.shown;
+  s.shown = chosen;
+  if (was == 0) GrabKeys(true);
+  if (chosen == 0) {
+    GrabKeys(false);  // was != 0: the grab was on
+    // QEL's window has the keys again, unless the user had gone to another
+    // window meanwhile.
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(s.display, &focus, &revert);
+    if (focus == None || focus == PointerRoot || focus == s.host || focus == was) {
+      XSetInputFocus(s.display, s.host, RevertToParent, CurrentTime);
+    }
+  } else {
+    s.guests[chosen].dirty = true;
     Focus();
   }
-  s.dirty = true;
   XFlush(s.display);
 }
 
@@ -329,46 +421,38 @@ void X11GuestWindow::GrabKeys(bool grab) {
   }
 }
 
-// The guest's window is gone (or was taken elsewhere): QEL's window has
-// the keys again, unless the user had gone to another window meanwhile.
-void X11GuestWindow::Release() {
+// A guest's window is gone (or was taken elsewhere).
+void X11GuestWindow::Release(unsigned long window) {
   State& s = *state_;
-  if (s.guest == 0) return;
-  GrabKeys(false);
-  XDamageDestroy(s.display, s.damage);  // already gone with a destroyed window
-  const Window guest = s.guest;
-  s.guest = 0;
-  s.damage = 0;
-  s.mapped = s.dirty = false;
-  Window focus = 0;
-  int revert = 0;
-  XGetInputFocus(s.display, &focus, &revert);
-  if (focus == None || focus == PointerRoot || focus == s.host || focus == guest) {
-    XSetInputFocus(s.display, s.host, RevertToParent, CurrentTime);
-  }
+  const auto guest = s.guests.find(window);
+  if (guest == s.guests.end()) return;
+  XDamageDestroy(s.display, guest->second.damage);  // already gone with a destroyed window
+  s.guests.erase(guest);
+  if (window == s.shown) ChooseShown();
   XFlush(s.display);
 }
 
-// The guest takes the keys, but only from QEL's own window: DOSBox's
+// The shown guest takes the keys, but only from QEL's own window: DOSBox's
 // starting does not take them from another window the user went to.
 void X11GuestWindow::Focus() {
   State& s = *state_;
-  if (s.guest == 0 || !s.mapped) return;
+  const State::Guest* guest = s.ShownGuest();
+  if (guest == nullptr || !guest->mapped) return;
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(s.display, &focus, &revert);
   if (focus == None || focus == PointerRoot || focus == s.host) {
     // When the guest goes, the focus falls back to QEL's window.
-    XSetInputFocus(s.display, s.guest, RevertToParent, CurrentTime);
+    XSetInputFocus(s.display, s.shown, RevertToParent, CurrentTime);
   }
 }
 
 GuestUpdate X11GuestWindow::Update(GuestPicture& picture) {
   ReadEvents();
-  State& s = *state_;
-  if (s.guest == 0) return GuestUpdate::kNone;
-  if (!s.mapped || !s.dirty) return GuestUpdate::kUnchanged;
-  s.dirty = false;
+  State::Guest* guest = state_->ShownGuest();
+  if (guest == nullptr) return GuestUpdate::kNone;
+  if (!guest->mapped || !guest->dirty) return GuestUpdate::kUnchanged;
+  guest->dirty = false;
   if (Capture(picture)) return GuestUpdate::kChanged;
   // Unreadable: vanished meanwhile (its DestroyNotify is on its way), or
   // not yet drawable. Tried again at its next damage.
@@ -378,14 +462,14 @@ GuestUpdate X11GuestWindow::Update(GuestPicture& picture) {
 bool X11GuestWindow::Capture(GuestPicture& picture) {
   State& s = *state_;
   XWindowAttributes attributes{};
-  if (XGetWindowAttributes(s.display, s.guest, &attributes) == 0 || attributes.width <= 0 ||
+  if (XGetWindowAttributes(s.display, s.shown, &attributes) == 0 || attributes.width <= 0 ||
       attributes.height <= 0) {
     return false;
   }
-  XImage* shared = s.shared->Read(s.guest, attributes);
+  XImage* shared = s.shared->Read(s.shown, attributes);
   XImage* image = shared != nullptr
                       ? shared
-                      : XGetImage(s.display, s.guest, 0, 0, static_cast<unsigned>(attributes.width),
+                      : XGetImage(s.display, s.shown, 0, 0, static_cast<unsigned>(attributes.width),
                                   static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
   if (image == nullptr) return false;
   picture.width = image->width;
