@@ -62,6 +62,7 @@ class DosKeeper : public DosSide {
   void Turn() override;
   std::vector<pid_t> GuestOwners() const override;
   pid_t ShownGuest() const override { return shown_; }
+  std::string ReadyProgram() const override { return serving_ ? program_ : ""; }
 
  private:
   // The process that keeps a DOSBox ready, and what it said of it.
@@ -97,6 +98,7 @@ class DosKeeper : public DosSide {
   std::optional<ReadyRequest> pending_;  // waiting for the keeper to be ready
   Clock::time_point pending_until_;
   bool serving_ = false;  // the keeper has the chain's program
+  std::string program_;   // its DOS path
   // The ready DOSBox.
   std::optional<Keeper> keeper_;
   int failures_ = 0;
@@ -269,6 +271,7 @@ void DosKeeper::Hand(const ReadyRequest& request) {
   }
   keeper_->running = true;
   serving_ = true;
+  program_ = request.program;
 }
 
 void DosKeeper::Refuse() {

@@ -36,6 +36,9 @@ class DosSide {
   // picture shows, once its program has begun (0: none).
   virtual std::vector<pid_t> GuestOwners() const = 0;
   virtual pid_t ShownGuest() const = 0;
+  // The DOS path of the program the ready DOSBox runs for the chain, for
+  // the window's title (no process of the chain names it); empty: none.
+  virtual std::string ReadyProgram() const = 0;
 };
 
 }  // namespace qel

@@ -420,7 +420,10 @@ void Session::Compose(Framebuffer& frame, bool cursor_on) const {
 // starting) leaves the loader idle.
 void Session::Present() {
   if (!settings_.window) return;
-  const std::string& title = notice_.Over(title_.Of(chain_, qel_.graphics() || qel_.connected()));
+  const std::string ready_program = settings_.dos ? settings_.dos->ReadyProgram() : "";
+  const std::string& title = notice_.Over(
+      ready_program.empty() ? title_.Of(chain_, qel_.graphics() || qel_.connected())
+                            : ready_program);
   const TextGeometry& geometry = watch_->geometry();
   const uint8_t display_bits = watch_->display_bits();
   if (settings_.dos) {
