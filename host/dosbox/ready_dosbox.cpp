@@ -327,6 +327,12 @@ std::optional<ReadyRequest> ReadyRequestFor(const std::string& folder, const std
     if (stat(host.c_str(), &info) != 0) return std::nullopt;
     request.files.push_back(DosFile{own + name, ReadWhole(host)});
   }
+  // The ready DOSBox's screen is blank already (its waiting program saw to
+  // that): the mode program need not wait for a frame drawn, which only
+  // keeps DOSBox's own start out of sight.
+  const std::string& mode_program = request.files.front().bytes;
+  if (mode_program.size() < 2) return std::nullopt;
+  request.files.front().bytes = ModeProgramBytes(static_cast<uint8_t>(mode_program[1]));
   request.files.push_back(DosFile{own + kNextBatch, next});
   return request;
 }
