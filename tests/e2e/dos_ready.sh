@@ -139,7 +139,17 @@ ready_launches() {  # what
 }
 ready_launches "ready"
 
-# 2. The errorlevel comes back as from a DOSBox started cold: 99 stops qelrun.
+# 2. Two in a row, the second before the next DOSBox waits: it waits for
+# that DOSBox, or starts its own, and runs as it should either way.
+start_session
+waiting_dosbox >/dev/null || fail "no DOSBox waits before two in a row"
+launch w
+launch n
+expect_eq "$(reported)" 'tail=[ 1]|dir=C:\APPS|mode=01|' "the second of two in a row"
+expect_eq "$(end_session Esc)" 0 "qelrun after two in a row"
+expect_eq "$(ls -A "$TMPDIR")" "" "run folders left after two in a row"
+
+# 3. The errorlevel comes back as from a DOSBox started cold: 99 stops qelrun.
 start_session
 waiting_dosbox >/dev/null || fail "no DOSBox waits for the errorlevel"
 launch h
@@ -147,7 +157,7 @@ expect_eq "$(reported)" 'tail=[ 99]|dir=C:\APPS|mode=03|' "Halt in the ready DOS
 expect_eq "$(end_session)" 1 "qelrun after errorlevel 99"
 expect_eq "$(ls -A "$TMPDIR")" "" "run folders left after errorlevel 99"
 
-# 3. Where the waiting DOSBox cannot serve, the launch starts its own and
+# 4. Where the waiting DOSBox cannot serve, the launch starts its own and
 # says nothing more: dosbox.conf changed (its autoexec must run), a drive
 # folder added (the program must see it).
 start_session
@@ -171,7 +181,7 @@ if grep -q 'qelcmd:' "$QEL_SCRATCH/out" "$QEL_SCRATCH/err"; then
 fi
 expect_eq "$(ls -A "$TMPDIR")" "" "run folders left after the cold launches"
 
-# 4. A program outside the session does not get the waiting DOSBox, and the
+# 5. A program outside the session does not get the waiting DOSBox, and the
 # DOSBox goes on waiting.
 start_session
 waiting=$(waiting_dosbox) || fail "no DOSBox waits for the outside launch"
@@ -181,7 +191,7 @@ expect_eq "$status" 6 "the outside launch's errorlevel"
 expect_eq "$(reported)" 'tail=[ 6]|dir=C:\APPS|mode=03|' "the outside launch ran"
 [[ -d "/proc/$waiting" ]] && grep -q pipe_read "/proc/$waiting/wchan" ||
   fail "the waiting DOSBox did not go on waiting after the outside launch"
-# 5. Killing the waiting DOSBox: its keeper removes its folder, and the next
+# 6. Killing the waiting DOSBox: its keeper removes its folder, and the next
 # one waits and serves.
 keeper_of() { ps -o ppid= -p "$(ps -o ppid= -p "$1" | tr -d ' ')" | tr -d ' '; }
 keeper=$(keeper_of "$waiting")
@@ -193,7 +203,7 @@ key Right
 waiting_dosbox >/dev/null || fail "no DOSBox waits after the last one was killed"
 launch n
 expect_eq "$(reported)" 'tail=[ 1]|dir=C:\APPS|mode=01|' "the launch after a DOSBox was killed"
-# 6. Killing qelrun while a DOSBox waits leaves nothing behind.
+# 7. Killing qelrun while a DOSBox waits leaves nothing behind.
 waiting=$(waiting_dosbox) || fail "no DOSBox waits before qelrun is killed"
 keeper=$(keeper_of "$waiting")
 loader=$(pgrep -x qelrun -P "$(pgrep -x timeout -P "$run_pid" || echo 1)" || true)
@@ -206,7 +216,7 @@ exec 9>&-
 end_tree "$run_pid"
 run_pid=""
 
-# 7. QEL_DOS_READY=0 keeps none, and the launch starts its own.
+# 8. QEL_DOS_READY=0 keeps none, and the launch starts its own.
 export QEL_DOS_READY=0
 start_session
 key Right Left
@@ -217,7 +227,7 @@ expect_eq "$(reported)" 'tail=[]|dir=C:\APPS|mode=03|' "a launch with QEL_DOS_RE
 expect_eq "$(end_session Esc)" 0 "qelrun with QEL_DOS_READY=0"
 unset QEL_DOS_READY
 
-# 8. The launches once more on a busy machine: two processes that never
+# 9. The launches once more on a busy machine: two processes that never
 # sleep, beside the DOSBox starting and the launch.
 for _ in 1 2; do
   (while :; do :; done) &

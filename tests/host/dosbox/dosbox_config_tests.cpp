@@ -47,6 +47,20 @@ TEST(DosboxConfig, TheAutoexecMountsTheDrivesLocksThemAndCallsTheRunBatch) {
                 "Y:\\QELMODE.COM", "C:", "cd \\APPS", "call Y:\\QELRUN.BAT", "exit"}));
 }
 
+// A DOSBox kept ready runs everything a launch's would up to the lock, then
+// its waiting program; what follows comes with the launch.
+TEST(DosboxConfig, AReadyDosboxWaitsAfterTheLock) {
+  DosboxRun run = SampleRun();
+  run.user_autoexec = {"keyb gr"};
+  run.waits = true;
+  EXPECT_EQ(Autoexec(DosboxConfigText(run)),
+            (std::vector<std::string>{
+                "@echo off", "mount A /tmp/qelcmd-x/drives/a", "mount C /tmp/qelcmd-x/drives/c",
+                "mount Y /tmp/qelcmd-x/own", "call Y:\\QELUSER.BAT", "config -securemode",
+                "Y:\\QELWAIT.COM Y:\\QELCMD", "if errorlevel 1 exit", "call Y:\\QELNEXT.BAT",
+                "exit"}));
+}
+
 TEST(DosboxConfig, TheUserBatchHoldsTheUsersOwnLines) {
   DosboxRun run = SampleRun();
   run.user_autoexec = {"keyb gr", "echo 100%>c:\\x"};
@@ -182,6 +196,11 @@ TEST(DosboxConfig, VideoModeFollowsTheZoomAndTheBlackAndWhiteTextMode) {
         << std::hex << int{c.zoom} << " " << c.black_and_white;
   }
   EXPECT_EQ(ModeProgramBytes(1), std::string("\xB8\x01\x00\xCD\x10\xC3", 6));
+  // mov ax, 0003h / int 10h / mov dx, 3DAh / mov cx, 2 / two retraces / ret
+  EXPECT_EQ(ModeProgramBytes(3, true),
+            std::string("\xB8\x03\x00\xCD\x10\xBA\xDA\x03\xB9\x02\x00\xEC\xA8\x08\x75\xFB"
+                        "\xEC\xA8\x08\x74\xFB\xE2\xF4\xC3",
+                        24));
 }
 
 TEST(DosboxConfig, ErrorlevelFileReadsOnlyALevel) {
