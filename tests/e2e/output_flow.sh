@@ -26,15 +26,16 @@ script stuck.bat "$stop_output; exec sleep 300"
 # 300 KB of numbered lines, then word that it is done.
 script printer.bat 'seq -f "printed line %06g ........................................" 1 5000
 echo "printer done" >>"$QEL_SCRATCH/printed"'
-script napper.bat 'sleep 5; echo "napper woke"'
+script napper.bat 'sleep 3; echo "napper woke"'
 
 # The list. Options: help, zoom, mono, dither, invert, pause, ask for
-# arguments, serial port.
+# arguments, serial port. Those with a pause come first, to be launched by
+# Enter on their cells (a letter's launch does not pause).
 apps=(
-  '&Stopper|stopper.bat|\x00SCFPRE\x00'
   'Stopper, &Pause|stopper.bat|\x00SCFPWE\x00'
   '&Typer|typer.bat|\x00SCFPWE\x00'
   'St&uck|stuck.bat|\x00SCFPWE\x00'
+  '&Stopper|stopper.bat|\x00SCFPRE\x00'
   'P&rinter|printer.bat|\x00SCFPRE\x00'
   '&Napper|napper.bat|\x00SCFPRE\x00'
 )
@@ -67,6 +68,7 @@ out="$QEL_SCRATCH/out"
 # qelrun headless on the keys given; a run that output stopped for good
 # would last until the timeout.
 run_keys() {
+  rm -f "$root/c/_dat/applst.env"  # each run starts on the first cell
   status=0
   printf '%s\n' "$@" | QEL_DISPLAY=headless timeout 60 "$QEL_BIN/qelrun" >"$out" \
     2>"$QEL_SCRATCH/err" || status=$?
@@ -77,14 +79,14 @@ run_keys() {
 run_keys s Esc
 expect_eq "$status" 0 "qelrun after a program stopped the output ($(cat "$QEL_SCRATCH/err"))"
 expect_eq "$(grep -c 'Loading\.\.\.' "$out")" 2 "\"Loading...\" before and after the program"
-run_keys p x Esc
+run_keys Enter x Esc
 expect_eq "$status" 0 "qelrun with a pause after a program stopped the output ($(cat "$QEL_SCRATCH/err"))"
 grep -q 'Press any key to return to QEL' "$out" || fail "no pause prompt after the stopped output"
 
 # 2. A Ctrl+S typed into a program that reads a line: it still gets the
 # line, and QEL's pause prompt after it shows.
 rm -f "$QEL_SCRATCH/typed"
-run_keys t "$ctrl_s" 'type:fine' Enter x Esc
+run_keys Right Enter "$ctrl_s" 'type:fine' Enter x Esc
 expect_eq "$status" 0 "qelrun after a Ctrl+S typed into a program ($(cat "$QEL_SCRATCH/err"))"
 expect_eq "$(cat "$QEL_SCRATCH/typed" 2>/dev/null)" "typer read [fine]" "what the program read"
 grep -q 'Press any key to return to QEL' "$out" || fail "no pause prompt after the Ctrl+S"
@@ -112,13 +114,14 @@ expect_eq "$(cat "$QEL_SCRATCH/printed" 2>/dev/null)" "printer done" "the printe
 kill "$reader_pid" 2>/dev/null || true
 reader_pid=""
 
-# 4. A reader that stalls, then reads again while the session goes on: it
-# gets the beginning, one note where output was dropped, and what came
-# after the gap.
+# 4. A reader that stalls until the printer has ended, then reads again
+# while the session goes on: it gets the beginning, one note where output
+# was dropped, and what came after the gap.
+rm -f "$QEL_SCRATCH/printed"
 (
   printf '%s\n' r n Esc | QEL_DISPLAY=headless timeout 60 "$QEL_BIN/qelrun" 2>"$QEL_SCRATCH/err"
 ) | {
-  sleep 2
+  wait_file "$QEL_SCRATCH/printed" 300
   cat >"$QEL_SCRATCH/copy"
 }
 expect_eq "$(grep -c 'bytes of the programs. output dropped here' "$QEL_SCRATCH/copy")" 1 \
@@ -149,6 +152,7 @@ else
       ) | "$@"
     ) >/dev/null 2>&1 &
     run_pid=$!
+    disown "$run_pid"  # ended by end_tree, without a word from the shell
     window=""
     for _ in $(seq 150); do
       window=$(xdotool search --onlyvisible --name '^QEL ' 2>/dev/null | tail -1) || true
@@ -160,13 +164,16 @@ else
   # The main screen's title band: black to x = 639 down to y = 9.
   main_screen=(639 0 1 639 9 1 639 10 0)
 
+  rm -f "$root/c/_dat/applst.env"
   start_in_window cat || fail "no QEL window ($(cat "$QEL_SCRATCH/run-err"))"
   wait_pixels "${main_screen[@]}" || fail "the main screen never showed"
-  xdotool key u
+  xdotool key Right Right Return
+  launched=0
   for _ in $(seq 300); do
-    [[ "$(xdotool getwindowname "$window" 2>/dev/null)" == 'c:\apps\stuck.bat' ]] && break
+    [[ "$(xdotool getwindowname "$window" 2>/dev/null)" == 'c:\apps\stuck.bat' ]] && { launched=1; break; }
     sleep 0.1
   done
+  ((launched)) || fail "the program with its output stopped did not start in the window"
   sleep 0.5
   "$close_window" "$window" || fail "cannot ask the window to close"
   wait_file "$QEL_SCRATCH/status" 300 || fail "qelrun outlived its window"

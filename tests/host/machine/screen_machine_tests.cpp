@@ -64,8 +64,8 @@ class BusyBeside {
     for (pid_t& pid : pids_) {
       pid = fork();
       if (pid == 0) {
-        for (volatile unsigned spin = 0;; spin = spin + 1) {
-        }
+        volatile unsigned spin = 0;
+        for (;;) spin = spin + 1;
       }
     }
   }

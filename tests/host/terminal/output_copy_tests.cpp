@@ -4,7 +4,7 @@
 // runs in a process of its own, so that a write that blocks fails its test
 // instead of holding the suite.
 
-#include "host/machine/output_copy.h"
+#include "host/terminal/output_copy.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

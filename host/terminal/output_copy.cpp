@@ -1,4 +1,4 @@
-#include "host/machine/output_copy.h"
+#include "host/terminal/output_copy.h"
 
 #include <fcntl.h>
 #include <limits.h>
