@@ -9,6 +9,7 @@
 #include <chrono>
 #include <deque>
 #include <optional>
+#include <string_view>
 
 #include "host/machine/crash_guard.h"
 #include "host/machine/key_script_pacer.h"
@@ -36,6 +37,21 @@ constexpr milliseconds kWindowTick{10};
 // At the session's end, what waits in the copy of the output goes to a
 // reader that takes it within this time.
 constexpr milliseconds kCopyGrace{2000};
+
+// The loader's own messages while the copy of the output holds its
+// standard output: they go in the copy's turn, never waiting for its
+// reader either (a screenshot's note must not freeze the window).
+class CopiedConsole : public Console {
+ public:
+  CopiedConsole(Console& console, OutputCopy& copy) : console_(console), copy_(copy) {}
+  void Out(std::string_view text) override { copy_.Add(text); }
+  void Err(std::string_view text) override { console_.Err(text); }
+  void Flush() override { console_.Flush(); }
+
+ private:
+  Console& console_;
+  OutputCopy& copy_;
+};
 
 // One session of the machine: qel started again and again on one screen,
 // one keyboard and one terminal, until it quits.
@@ -351,7 +367,10 @@ void Session::PumpWindow() {
       case WindowInput::Kind::kScreenshot: {
         Framebuffer frame;
         Compose(frame, true);
-        if (const std::optional<std::string> path = SaveScreenshot(frame, *settings_.console)) {
+        std::optional<CopiedConsole> copied;
+        if (copy_) copied.emplace(*settings_.console, *copy_);
+        Console& console = copied ? static_cast<Console&>(*copied) : *settings_.console;
+        if (const std::optional<std::string> path = SaveScreenshot(frame, console)) {
           notice_.Show(std::string("QEL · screenshot saved to ") + *path);
         }
         break;

@@ -12,7 +12,8 @@ source "$(dirname "$0")/x_display.bash"
 root="$QEL_SCRATCH/root"
 mkdir -p "$root/c/_dat" "$root/c/apps" "$root/d/dos"
 unset QEL_CLOCK DISPLAY WAYLAND_DISPLAY QEL_SERVICE_LOG QEL_SCALE
-export QEL_ROOT="$root" QEL_SCRATCH
+export QEL_ROOT="$root" QEL_SCRATCH QEL_SCREENSHOT_DIR="$QEL_SCRATCH/shots"
+mkdir -p "$QEL_SCREENSHOT_DIR"
 
 command_com "$root"
 script() {  # an application: its file name, then its body
@@ -132,7 +133,7 @@ sed -n '/output dropped here/,$p' "$QEL_SCRATCH/copy" | grep -q '^napper woke$' 
 
 # 5. In a window: closing it while a program with its output stopped runs
 # ends the session, QEL quitting as at any close; and a stalled reader of
-# the copy leaves the window answering keys.
+# the copy leaves the window answering keys, a screenshot's included.
 if [[ ! -e "$QEL_BIN/qel-sdl.so" ]] || ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
   echo "output_flow: no window here (no window module, Xvfb or xdotool): the window checks are left out"
 else
@@ -186,6 +187,8 @@ else
   xdotool key r
   wait_file "$QEL_SCRATCH/printed" 300 || fail "the printer did not end"
   wait_pixels "${main_screen[@]}" || fail "the window froze beside a stalled reader"
+  # The note of a screenshot goes to the same stalled reader.
+  xdotool key ctrl+F12
   xdotool key Escape
   wait_file "$QEL_SCRATCH/status" 300 || fail "qelrun did not end beside a stalled reader"
   expect_eq "$(cat "$QEL_SCRATCH/status" 2>/dev/null)" 0 "qelrun's status beside a stalled reader"
