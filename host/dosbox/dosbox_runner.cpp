@@ -42,21 +42,6 @@ bool WriteWhole(const std::string& path, const std::string& bytes) {
   return static_cast<bool>(out.flush());
 }
 
-std::optional<std::string> FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    if (folder.empty()) continue;
-    const std::string candidate = folder + "/" + name;
-    struct stat info;
-    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
-  }
-  return std::nullopt;
-}
-
 bool Exists(const std::string& path) {
   struct stat info;
   return !path.empty() && stat(path.c_str(), &info) == 0;
@@ -98,7 +83,6 @@ char PrivateDriveLetter(const std::vector<DosboxMount>& drives) {
 
 // DOSBox has a Z: of its own, for its programs; the palmtop's z/ cannot be
 // mounted over it.
-constexpr char kDosboxOwnDrive = 'Z';
 
 // The process that stands for DOSBox: the one the interpreter waits for
 // (bwrap, or DOSBox itself without the sandbox) and DOSBox's own, once
@@ -305,9 +289,7 @@ DosboxRun PlanRun(const HostEnvironment& environment, HostDos& dos, DosProgramKi
   run.current_drive = static_cast<char>('A' + drive);
   for (const char letter : {program_letter, run.current_drive}) {
     if (letter == kDosboxOwnDrive) {
-      throw Failure{
-          "DOSBox keeps drive Z: for its own programs, so the palmtop's Z: is not "
-          "mounted in it"};
+      throw Failure{kDosboxOwnDriveRefusal};
     }
   }
   CheckDosboxNames(program_letter, program->names);
@@ -534,6 +516,21 @@ int Outcome(const std::string& prefix, const std::string& folder, int wait_statu
 
 }  // namespace
 
+std::optional<std::string> FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    if (folder.empty()) continue;
+    const std::string candidate = folder + "/" + name;
+    struct stat info;
+    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+  }
+  return std::nullopt;
+}
+
 int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind kind,
                 const DosCommandLine& line, Console& console) {
   const std::string prefix = "qelcmd: " + line.program + ": ";
@@ -541,9 +538,7 @@ int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind
   launch.headless = environment.display == DisplayKind::kHeadless;
   const std::optional<std::string> dosbox = FindOnPath("dosbox");
   if (!dosbox) {
-    console.Err(prefix +
-                "DOS programs run in DOSBox, and dosbox is not installed (Debian package "
-                "\"dosbox\")\n");
+    console.Err(prefix + kDosboxMissing + "\n");
     return 1;
   }
   launch.dosbox = *dosbox;
