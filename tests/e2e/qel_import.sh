@@ -84,7 +84,7 @@ expect_eq "$(tree_state "$root")" "$before" "the root after a dry run"
 expect_eq "$(ls -A "$TMPDIR")" "" "private folders left after a dry run"
 cmp -s c.img c.img.before || fail "the image was written"
 out_has 'A dry run: nothing is written.' "dry run"
-out_has 'C: from c.img (an image): 5 files and 2 new folders to take, 4 entries skipped, 0 files kept' "dry run counts"
+out_has 'C: from c.img (an image): 5 files and 2 new folders to take, 4 skipped, 0 kept' "dry run counts"
 dry_report=$(sed 1d "$QEL_SCRATCH/out" | sed 's/ to take,/ taken,/')
 
 # 2. The import: what DOS can hold is taken with its dates, the rest said why.
@@ -120,7 +120,7 @@ echo changed >"$root/c/NOTES.TXT"
 echo mine >"$root/c/MINE.TXT"
 run_import --root "$root" c=c.img
 expect_eq "$status" 1 "import over the drive"
-out_has '0 files and 0 new folders taken, 4 entries skipped, 5 files kept' "nothing new"
+out_has '0 files and 0 new folders taken, 4 skipped, 5 kept' "nothing new"
 out_has 'kept C:\NOTES.TXT: the drive has it already (--replace replaces it)' "kept file"
 expect_eq "$(grep -c '^  kept ' "$QEL_SCRATCH/out")" 5 "every file kept is named"
 expect_eq "$(cat "$root/c/NOTES.TXT")" changed "a kept file"
@@ -141,7 +141,7 @@ ln -s "$QEL_SCRATCH/outside" backup/a/OUT
 mkfifo backup/a/PIPE
 run_import --root "$root" a=backup/a
 expect_eq "$status" 1 "folder with a link and a FIFO"
-out_has 'A: from backup/a (a folder): 1 file and 2 new folders taken, 3 entries skipped, 0 files kept' "folder counts"
+out_has 'A: from backup/a (a folder): 1 file and 2 new folders taken, 3 skipped, 0 kept' "folder counts"
 out_has 'skipped A:\SECRET.TXT: a link, which is never followed' "link out"
 out_has 'skipped A:\OUT: a link, which is never followed' "link to a folder"
 out_has 'skipped A:\PIPE: a FIFO, which DOS cannot hold' "FIFO"

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "tools/qeltools/import_names.h"
 #include "tools/qeltools/import_tree.h"
 #include "tools/qeltools/launch_report.h"
+#include "tools/qeltools/tool_files.h"
 
 namespace qel::tools {
 namespace {

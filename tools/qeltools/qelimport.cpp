@@ -277,8 +277,7 @@ int main(int argc, char** argv) {
               << (counts.replaced > 0 ? " (" + std::to_string(counts.replaced) + " replacing the drive's)" : "")
               << " and " << Plural(counts.folders, "new folder", "new folders")
               << (dry_run ? " to take" : " taken") << ", "
-              << Plural(static_cast<int>(source.skipped.size()), "entry", "entries") << " skipped, "
-              << Plural(static_cast<int>(counts.kept.size()), "file", "files") << " kept\n";
+              << source.skipped.size() << " skipped, " << counts.kept.size() << " kept\n";
     for (const qel::tools::SkippedEntry& skipped : source.skipped) {
       std::cout << "  skipped " << PrintableText(skipped.dos_path) << ": " << PrintableText(skipped.why) << "\n";
     }
