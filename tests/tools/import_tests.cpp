@@ -257,7 +257,9 @@ TEST_F(ImportTreeTest, TheDrivesFilesStayUnlessReplacedAndNamesMatchInEitherCase
     const ImportEntry* calc = Entry(source, "APPS/CALC.EXE");
     EXPECT_EQ(calc->action, replace ? ImportAction::kReplace : ImportAction::kKeep);
     EXPECT_EQ(calc->target, (std::vector<std::string>{"apps", "calc.exe"}));
-    EXPECT_EQ(Entry(source, "APPS/NOTES.TXT")->action, ImportAction::kNew);
+    // New the first time; the drive's own the second.
+    EXPECT_EQ(Entry(source, "APPS/NOTES.TXT")->action,
+              replace ? ImportAction::kReplace : ImportAction::kNew);
     // A read-only file stays, --replace or not, as QEL leaves it.
     EXPECT_EQ(Entry(source, "README.TXT")->action, ImportAction::kKeep);
     EXPECT_EQ(Write(source), std::vector<std::string>{});
@@ -375,17 +377,59 @@ TEST_F(LaunchReportTest, ADosProgramDosboxCannotReachIsToldWhy) {
 }
 
 TEST_F(LaunchReportTest, TheDryRunSeesWhatTheImportWillWriteAndWhatItKeeps) {
-  // The drive's own file is kept without --replace: its launch is the drive's.
-  tmp.Write("root/c/APPS/HELLO.BAT", "not a program");
+  // The drive's own file is kept without --replace: its launch is the drive's,
+  // a DOS batch where the source has a host script.
+  tmp.Write("root/c/APPS/HELLO.BAT", "@echo off\r\n");
   ImportSource kept;
   kept.letter = 'C';
   kept.given = kept.tree = tmp / "src";
   ListSource(kept);
   PlanSource(tmp / "root", false, kept);
   const ImportedView view(tmp / "root", {kept});
-  EXPECT_NE(LaunchVerdict(view, "c:\\apps\\hello.bat", "").find("not a program this PC can run"),
+  EXPECT_NE(LaunchVerdict(view, "c:\\apps\\hello.bat", "").find("a DOS program"),
             std::string::npos);
   EXPECT_NE(LaunchVerdict(view, "c:\\apps\\calc.com", "").find("a DOS program"), std::string::npos);
+}
+
+// A list file of one application, field by field.
+std::string OneAppList(const std::string& magic, const std::string& name, const std::string& path) {
+  std::vector<uint8_t> bytes(492 + 409, 0);
+  PutText(std::span(bytes).subspan(0, 10), magic);
+  PutU16(bytes, 10, 1);
+  PutText(std::span(bytes).subspan(492, 20), name);
+  PutText(std::span(bytes).subspan(492 + 20, 40), path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(LaunchReportTest, TheListReportNamesWhatStopsEveryLaunch) {
+  ASSERT_EQ(unlink((tmp / "root/d/dos/command.com").c_str()), 0);
+  tmp.Write("src/_DAT/APPLST.DAT", OneAppList("QEL240", "&Hello", "c:\\apps\\hello.bat"));
+  ImportSource with_list;
+  with_list.letter = 'C';
+  with_list.given = with_list.tree = tmp / "src";
+  ListSource(with_list);
+  PlanSource(tmp / "root", false, with_list);
+  std::vector<std::string> lines = ListReport(ImportedView(tmp / "root", {with_list}));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "The applications of c:\\_dat\\applst.dat (1), at their launch here:");
+  EXPECT_NE(lines[1].find("d:\\dos\\command.com is missing: every launch ends QEL with \"Could "
+                          "not load COMMAND.COM, QEL quits.\""),
+            std::string::npos)
+      << lines[1];
+  EXPECT_EQ(lines[2], "  1. &Hello  c:\\apps\\hello.bat: a host program: runs on this PC");
+  EXPECT_EQ(lines[3], "     icon: the default one");
+
+  // A list of release 2.2 shows as an empty list until it is converted.
+  tmp.Write("src/_DAT/APPLST.DAT", std::string("QEL.DATA") + std::string(600, '\0'));
+  lines = ListReport(ImportedView(tmp / "root", {with_list}));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("a list of release 2.2: QEL starts with an empty list"), std::string::npos)
+      << lines[0];
+
+  // Without drive C: among the imported, the report says nothing of lists.
+  ImportSource other = with_list;
+  other.letter = 'E';
+  EXPECT_EQ(ListReport(ImportedView(tmp / "root", {other})), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -240,7 +240,8 @@ std::vector<std::string> ListReport(const ImportedView& view) {
                              : StartsAsHostProgram(shell->head) ? "may not be run (no execute bit)"
                                                                 : "is no host program";
     lines.push_back(std::string("  ") + kCommandInterpreter + " " + what + ": every launch ends QEL with \"" +
-                    NoInterpreterWords() + "\" (see qelcmd(1): a two-line script that runs qelcmd)");
+                    NoInterpreterWords() + "\" (a host program must stand there, such as a two-line script that runs qelcmd; "
+                    "see qelcmd(1))");
   }
   bool dos_programs = false;
   for (int i = 0; i < list.list.count; ++i) {
