@@ -247,6 +247,7 @@ TEST_F(ImportTreeTest, TakesFilesWithTheirDatesAndWritesNothingElse) {
 
 TEST_F(ImportTreeTest, TheDrivesFilesStayUnlessReplacedAndNamesMatchInEitherCase) {
   tmp.Write("root/c/apps/calc.exe", "old calc");
+  ASSERT_EQ(chmod((tmp / "root/c/apps/calc.exe").c_str(), 0600), 0);
   tmp.Write("root/c/apps/mine.txt", "mine");
   tmp.Write("root/c/readme.txt", "old readme");
   ASSERT_EQ(chmod((tmp / "root/c/readme.txt").c_str(), 0444), 0);
@@ -264,6 +265,9 @@ TEST_F(ImportTreeTest, TheDrivesFilesStayUnlessReplacedAndNamesMatchInEitherCase
     EXPECT_EQ(Entry(source, "README.TXT")->action, ImportAction::kKeep);
     EXPECT_EQ(Write(source), std::vector<std::string>{});
     EXPECT_EQ(tmp.Read("root/c/apps/calc.exe"), replace ? "calc" : "old calc");
+    struct stat info;
+    ASSERT_EQ(stat((tmp / "root/c/apps/calc.exe").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "a replaced file keeps its mode";
     EXPECT_EQ(tmp.Read("root/c/apps/NOTES.TXT"), "notes");
     EXPECT_EQ(tmp.Read("root/c/apps/mine.txt"), "mine");
     EXPECT_EQ(tmp.Read("root/c/readme.txt"), "old readme");

@@ -70,6 +70,10 @@ mode_t Umask() {
   return mask;
 }
 
+// A DOS path holds at most 64 characters, so no folder lies deeper than
+// this below a drive's root; and the listing keeps one descriptor a level.
+constexpr size_t kDeepestFolder = 32;
+
 // Lists the folder at `names` of the tree and goes down into each folder
 // that can be taken.
 void ListFolder(ImportSource& source, int folder_fd, const std::vector<std::string>& names,
@@ -136,6 +140,11 @@ void ListFolder(ImportSource& source, int folder_fd, const std::vector<std::stri
     entry.mode = info.st_mode & 0777 & ~mask;
     source.entries.push_back(entry);
     if (!folder) continue;
+    if (path.size() >= kDeepestFolder) {
+      source.entries.pop_back();
+      source.skipped.push_back({dos_path, "lies deeper than a DOS path reaches; nothing it holds is taken"});
+      continue;
+    }
     const int child = openat(folder_fd, name.c_str(),
                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (child < 0) {
@@ -187,11 +196,15 @@ std::string WriteFile(int source_tree, int folder_fd, const ImportEntry& entry,
   const Descriptor in(OpenBelow(source_tree, entry.names, false));
   if (in.fd < 0) return std::string("cannot be read (") + std::strerror(errno) + ")";
   const std::string& name = entry.target.back();
+  // A file replaced keeps its mode, as the other tools keep it: a private
+  // file stays private.
+  mode_t mode = entry.mode;
   if (entry.action == ImportAction::kReplace) {
     struct stat info;
     if (fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
       return "the drive's file changed while the import ran; it is left as it is";
     }
+    mode = info.st_mode & 07777;
   }
   std::string temporary;
   int out_fd = -1;
@@ -221,7 +234,7 @@ std::string WriteFile(int source_tree, int folder_fd, const ImportEntry& entry,
     if (progress) progress(written);
   }
   const timespec times[2] = {{0, UTIME_OMIT}, entry.modified};
-  if (failure.empty() && (fchmod(out.fd, entry.mode) != 0 || futimens(out.fd, times) != 0 ||
+  if (failure.empty() && (fchmod(out.fd, mode) != 0 || futimens(out.fd, times) != 0 ||
                           fsync(out.fd) != 0)) {
     failure = std::string("cannot be written (") + std::strerror(errno) + ")";
   }
@@ -384,33 +397,34 @@ std::vector<std::string> WriteSource(const std::string& root, const ImportSource
   std::vector<const ImportEntry*> made_folders;
   // The folder last written into, kept open while its files follow.
   std::vector<std::string> open_names;
-  std::optional<Descriptor> open_folder;
+  Descriptor open_folder(-1);
+  bool opened = false;
   for (const ImportEntry& entry : source.entries) {
     if (stop) break;
     if (entry.action == ImportAction::kKeep || entry.action == ImportAction::kMerge) continue;
     const std::vector<std::string> parent(entry.target.begin(), entry.target.end() - 1);
-    if (!open_folder || open_names != parent) {
-      open_folder.reset();
-      open_folder.emplace(OpenBelow(drive_fd.fd, parent, true));
+    if (!opened || open_names != parent) {
+      if (open_folder.fd >= 0) close(open_folder.fd);
+      open_folder.fd = OpenBelow(drive_fd.fd, parent, true);
       open_names = parent;
+      opened = true;
     }
     const std::string dos_path = DosPathText(source.letter, entry.target);
-    if (open_folder->fd < 0) {
+    if (open_folder.fd < 0) {
       failures.push_back(dos_path + ": its folder cannot be opened in the drive (" + std::strerror(errno) + ")");
       continue;
     }
     if (entry.folder) {
-      if (mkdirat(open_folder->fd, entry.target.back().c_str(), 0777) != 0) {
+      if (mkdirat(open_folder.fd, entry.target.back().c_str(), 0777) != 0) {
         failures.push_back(dos_path + ": cannot be made (" + std::strerror(errno) + ")");
       } else {
         made_folders.push_back(&entry);
       }
       continue;
     }
-    const std::string why = WriteFile(tree.fd, open_folder->fd, entry, progress, written, stop);
+    const std::string why = WriteFile(tree.fd, open_folder.fd, entry, progress, written, stop);
     if (!why.empty()) failures.push_back(dos_path + ": " + why);
   }
-  open_folder.reset();
   // A folder's date goes last: writing its files changed it.
   for (auto made = made_folders.rbegin(); made != made_folders.rend(); ++made) {
     const ImportEntry& entry = **made;
