@@ -157,6 +157,17 @@ out_has 'kept E:\DOCS\LETTER.TXT' "kept"
 run_import --root "$root" --replace e=backup/e
 expect_eq "$status" 0 "the same folder with --replace"
 
+# A card imaged whole: a partition table, and the volume 1 MB in.
+truncate -s 4M whole.img
+mkfs.fat --offset 2048 whole.img 3072 >/dev/null
+printf '\x00\x00\x00\x00\x06\x00\x00\x00\x00\x08\x00\x00\x00\x0c\x00\x00' |
+  dd of=whole.img bs=1 seek=446 conv=notrunc 2>/dev/null
+printf '\x55\xaa' | dd of=whole.img bs=1 seek=510 conv=notrunc 2>/dev/null
+mcopy -i whole.img@@1M -s backup/e/DOCS ::/
+run_import --root "$root" f=whole.img
+expect_eq "$status" 0 "a card with a partition table ($(cat "$QEL_SCRATCH/err"))"
+expect_eq "$(cat "$root/f/DOCS/LETTER.TXT" 2>/dev/null)" letter "drive F: from the partition"
+
 # 5. An image cut short, one damaged, one that is no image: one line each,
 # exit 1, nothing written (the good source given with it neither).
 mkfs.fat -C big.img 8192 >/dev/null
