@@ -151,8 +151,11 @@ bool IsDos83Name(std::string_view name) {
 }
 
 bool IsDosDeviceName(std::string_view name) {
-  static constexpr const char* kDevices[] = {"NUL",  "CON",  "AUX",  "PRN",  "COM1", "COM2",
-                                             "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+  // DOS's own, and the two that DOSBox adds: its expanded memory's and its
+  // CD-ROM driver's.
+  static constexpr const char* kDevices[] = {"NUL",  "CON",  "AUX",    "PRN",      "COM1",
+                                             "COM2", "COM3", "COM4",   "LPT1",     "LPT2",
+                                             "LPT3", "CLOCK$", "EMMXXXX0", "MSCD001"};
   const std::string base = Upper(name.substr(0, name.find('.')));
   return std::any_of(std::begin(kDevices), std::end(kDevices),
                      [&](const char* device) { return base == device; });

@@ -218,11 +218,13 @@ TEST(DosboxConfig, NamesDosboxShowsAsTheyAre) {
 TEST(DosboxConfig, DeviceNamesWithAnyExtension) {
   for (const char* device :
        {"NUL", "nul.bat", "CON.COM", "con.bat", "Aux.exe", "PRN.COM", "com1.com", "COM4.EXE",
-        "lpt1.bat", "LPT3", "clock$.com", "CLOCK$.EXE", "nul.x"}) {
+        "lpt1.bat", "LPT3", "clock$.com", "CLOCK$.EXE", "nul.x", "EMMXXXX0", "emmxxxx0.com",
+        "MSCD001.EXE"}) {
     EXPECT_TRUE(IsDosDeviceName(device)) << device;
   }
   for (const char* file : {"NULL.COM", "CONS.BAT", "COM5.COM", "COM.COM", "LPT4.EXE", "CLOCK.COM",
-                           "XNUL.BAT", "REPORT.COM", "", "NU.L"}) {
+                           "XNUL.BAT", "REPORT.COM", "", "NU.L", "EMMXXXX1",
+                           "MSCD002.COM"}) {
     EXPECT_FALSE(IsDosDeviceName(file)) << file;
   }
 }
