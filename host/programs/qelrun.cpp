@@ -162,6 +162,9 @@ int RunLoader(const std::vector<std::string>& arguments, qel::StdConsole& consol
                   " (for a run without a window: qelrun --headless)\n");
       return qel::kQuitCode;
     }
+    if (const std::string warning = settings.window->OpeningWarning(); !warning.empty()) {
+      console.Err("qelrun: " + warning + "\n");
+    }
     // A terminal that started the loader keeps its own screen; a pipe or a
     // file still gets the programs' output, as from a terminal.
     if (!isatty(STDOUT_FILENO)) settings.copy_fd = STDOUT_FILENO;
