@@ -493,8 +493,8 @@ bool SandboxRefused(const std::string& folder) {
 
 // What the run came to, for the interpreter's exit status: the errorlevel,
 // or one line why there is none and 1.
-int Outcome(const std::string& prefix, const std::string& folder, int wait_status,
-            Console& console) {
+DosboxEnd Outcome(const std::string& prefix, const std::string& folder, int wait_status,
+                  Console& console) {
   const RunStatus status = ParseRunStatus(ReadWhole(folder + "/own/" + kErrorlevelFile));
   const std::string log = ReadWhole(folder + "/dosbox.log");
   const std::string error = DosboxError(log);
@@ -502,9 +502,10 @@ int Outcome(const std::string& prefix, const std::string& folder, int wait_statu
   std::string why;
   switch (status.outcome) {
     case RunOutcome::kEnded:
-      return status.errorlevel;
+      return {status.errorlevel, false};
     case RunOutcome::kStarted:
-      if (clean_end) return 0;  // DOSBox ended before the program did (its window was closed)
+      // DOSBox ended before the program did (its window was closed).
+      if (clean_end) return {0, false};
       why = "DOSBox stopped while it ran";
       break;
     case RunOutcome::kProgramMissing:
@@ -516,7 +517,7 @@ int Outcome(const std::string& prefix, const std::string& folder, int wait_statu
     case RunOutcome::kNotReached:
       if (const std::string sandbox = SandboxError(log); !sandbox.empty()) {
         console.Err(prefix + "DOSBox's sandbox could not be made: " + sandbox + "\n");
-        return 1;
+        return {};
       }
       why = "DOSBox ended before it started the program";
       break;
@@ -529,13 +530,13 @@ int Outcome(const std::string& prefix, const std::string& folder, int wait_statu
     why += ": exit status " + std::to_string(WEXITSTATUS(wait_status));
   }
   console.Err(prefix + why + "\n");
-  return 1;
+  return {};
 }
 
 }  // namespace
 
-int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind kind,
-                const DosCommandLine& line, Console& console) {
+DosboxEnd RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind kind,
+                      const DosCommandLine& line, Console& console) {
   const std::string prefix = "qelcmd: " + line.program + ": ";
   DosboxLaunch launch;
   launch.headless = environment.display == DisplayKind::kHeadless;
@@ -544,7 +545,7 @@ int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind
     console.Err(prefix +
                 "DOS programs run in DOSBox, and dosbox is not installed (Debian package "
                 "\"dosbox\")\n");
-    return 1;
+    return {};
   }
   launch.dosbox = *dosbox;
   std::string why_not;
@@ -555,14 +556,14 @@ int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind
   RunFolder folder(base);
   if (!folder.made()) {
     console.Err(prefix + "cannot make a private folder for DOSBox\n");
-    return 1;
+    return {};
   }
   std::vector<std::string> arguments;
   try {
     arguments = WriteRunFiles(environment, dos, kind, line, folder.path(), launch);
   } catch (const Failure& failure) {
     console.Err(prefix + failure.message + "\n");
-    return 1;
+    return {};
   }
   console.Out(WhereItShows(environment, line.program));
   console.Flush();
@@ -581,7 +582,7 @@ int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind
   }
   if (!status) {
     console.Err(prefix + "cannot start DOSBox\n");
-    return 1;
+    return {};
   }
   return Outcome(prefix, folder.path(), *status, console);
 }

@@ -18,13 +18,20 @@
 
 namespace qel {
 
-// The exit status for the command interpreter: the program's errorlevel, 0
-// when the program began and DOSBox ended first (its window closed), 1
-// (after a one-line message on `console`) when the program cannot be run in
-// DOSBox at all or DOSBox never reached it. `program` is the DOS path
-// as given, `dos` stands where the program's DOS process would start.
-int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind kind,
-                const DosCommandLine& line, Console& console);
+// How a DOS program's run ended, for the command interpreter.
+struct DosboxEnd {
+  // The exit status: the program's errorlevel, 0 when the program began and
+  // DOSBox ended first (its window closed), 1 when it failed.
+  int status = 1;
+  // The program could not be run in DOSBox at all, or DOSBox never brought
+  // it to its end; a line on the console said why.
+  bool failed = true;
+};
+
+// `program` is the DOS path as given, `dos` stands where the program's DOS
+// process would start.
+DosboxEnd RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind kind,
+                      const DosCommandLine& line, Console& console);
 
 // The folder the user's DOSBox additions live in, relative to the palmtop root.
 inline constexpr const char* kDosboxAdditionsFile = "dosbox.conf";
