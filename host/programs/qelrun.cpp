@@ -122,6 +122,9 @@ void ExportSettings(const qel::HostEnvironment& environment, const std::string& 
   if (!environment.service_log.empty()) {
     setenv("QEL_SERVICE_LOG", environment.service_log.c_str(), 1);
   }
+  if (!environment.screenshot_dir.empty()) {
+    setenv("QEL_SCREENSHOT_DIR", environment.screenshot_dir.c_str(), 1);
+  }
 }
 
 int RunLoader(const std::vector<std::string>& arguments, qel::StdConsole& console) {
