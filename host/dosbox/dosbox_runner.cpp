@@ -500,6 +500,8 @@ DosboxEnd Outcome(const std::string& prefix, const std::string& folder, int wait
   const std::string error = DosboxError(log);
   const bool clean_end = error.empty() && WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
   std::string why;
+  // A program that began has run, however DOSBox then ended.
+  bool failed = true;
   switch (status.outcome) {
     case RunOutcome::kEnded:
       return {status.errorlevel, false};
@@ -507,6 +509,7 @@ DosboxEnd Outcome(const std::string& prefix, const std::string& folder, int wait
       // DOSBox ended before the program did (its window was closed).
       if (clean_end) return {0, false};
       why = "DOSBox stopped while it ran";
+      failed = false;
       break;
     case RunOutcome::kProgramMissing:
       why = "DOSBox does not see the program where the host has it";
@@ -530,7 +533,7 @@ DosboxEnd Outcome(const std::string& prefix, const std::string& folder, int wait
     why += ": exit status " + std::to_string(WEXITSTATUS(wait_status));
   }
   console.Err(prefix + why + "\n");
-  return {};
+  return {1, failed};
 }
 
 }  // namespace

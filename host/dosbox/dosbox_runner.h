@@ -23,8 +23,9 @@ struct DosboxEnd {
   // The exit status: the program's errorlevel, 0 when the program began and
   // DOSBox ended first (its window closed), 1 when it failed.
   int status = 1;
-  // The program could not be run in DOSBox at all, or DOSBox never brought
-  // it to its end; a line on the console said why.
+  // The program could not be run in DOSBox at all: it never began, and a
+  // line on the console said why. (One that began and lost its DOSBox has
+  // run; a line says so too.)
   bool failed = true;
 };
 
