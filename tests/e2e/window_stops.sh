@@ -8,7 +8,8 @@
 # it, whatever the application's pause option says; a screenshot that cannot
 # be written says so in the title; a screenshot folder that cannot be used
 # stops the start as any unusable setting does; a scale larger than the
-# desktop warns in one line and takes the largest that fits.
+# desktop warns in one line and takes the largest that fits. And the window
+# is drawn without OpenGL: no OpenGL library is mapped into qelrun.
 source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/x_display.bash"
 : "${QEL_BIN:?}" "${QEL_SCRATCH:?}"
@@ -207,6 +208,16 @@ expect_eq "${WIDTH}x${HEIGHT}" "1280x400" "the window of --scale 3 on 1600 x 900
 expect_eq "$(cat "$QEL_SCRATCH/run-err.txt")" \
   "qelrun: scale 3 makes a 1920 × 600 window, larger than the desktop (1600 × 900): scale 2 instead" \
   "the warning for --scale 3"
+loader=""
+for process in $(descendants "$run_pid"); do
+  if [[ "$(cat "/proc/$process/comm" 2>/dev/null)" == qelrun ]]; then loader=$process; fi
+done
+if [[ -z "$loader" ]]; then
+  fail "no qelrun process below the test's"
+else
+  gl=$(grep -oE '[^/ ]*(libGL|libEGL|libLLVM|_dri\.so)[^ ]*' "/proc/$loader/maps" | sort -u | tr '\n' ' ') || true
+  expect_eq "$gl" "" "OpenGL libraries mapped into qelrun"
+fi
 xdotool key Escape
 expect_eq "$(wait_qel)" 0 "qelrun after Esc"
 
