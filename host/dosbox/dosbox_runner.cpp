@@ -141,15 +141,15 @@ std::optional<std::string> FindOnPath(const std::string& name) {
 // with the interpreter's signals passed on (dosbox_start.cpp), once more
 // without the sandbox where this host can make none, and the end reported
 // (run_report.cpp).
-int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind kind,
-                const DosCommandLine& line, Console& console) {
+DosboxEnd RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind kind,
+                      const DosCommandLine& line, Console& console) {
   const std::string prefix = "qelcmd: " + line.program + ": ";
   DosboxLaunch launch;
   launch.headless = environment.display == DisplayKind::kHeadless;
   const std::optional<std::string> dosbox = FindOnPath("dosbox");
   if (!dosbox) {
     console.Err(prefix + kDosboxMissing + "\n");
-    return 1;
+    return {};
   }
   launch.dosbox = *dosbox;
   std::string why_not;
@@ -160,14 +160,14 @@ int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind
   RunFolder folder(base);
   if (!folder.made()) {
     console.Err(prefix + "cannot make a private folder for DOSBox\n");
-    return 1;
+    return {};
   }
   std::vector<std::string> arguments;
   try {
     arguments = WriteRunFiles(environment, dos, kind, line, folder.path(), launch);
   } catch (const RunPlanFailure& failure) {
     console.Err(prefix + failure.message + "\n");
-    return 1;
+    return {};
   }
   console.Out(WhereItShows(environment, line.program));
   console.Flush();
@@ -186,7 +186,7 @@ int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind
   }
   if (!status) {
     console.Err(prefix + "cannot start DOSBox\n");
-    return 1;
+    return {};
   }
   return ReportRunEnd(prefix, folder.path(), *status, console);
 }

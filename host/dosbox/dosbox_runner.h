@@ -15,17 +15,15 @@
 #include "host/dosbox/dos_program.h"
 #include "host/drives/host_dos.h"
 #include "host/settings/host_environment.h"
+#include "host/dosbox/run_report.h"
 #include "palmtop/console.h"
 
 namespace qel {
 
-// The exit status for the command interpreter: the program's errorlevel, 0
-// when the program began and DOSBox ended first (its window closed), 1
-// (after a one-line message on `console`) when the program cannot be run in
-// DOSBox at all or DOSBox never reached it. `program` is the DOS path
-// as given, `dos` stands where the program's DOS process would start.
-int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind kind,
-                const DosCommandLine& line, Console& console);
+// `program` is the DOS path as given, `dos` stands where the program's DOS
+// process would start.
+DosboxEnd RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind kind,
+                      const DosCommandLine& line, Console& console);
 
 // DOSBox keeps this drive for its own programs, so the palmtop's is not
 // mounted in it, and what the interpreter says of a program there.

@@ -52,6 +52,8 @@ class CopiedConsole : public Console {
   Console& console_;
   OutputCopy& copy_;
 };
+// The title while a stopped session waits to be read.
+const std::string kStoppedTitleText = "QEL stopped · a key or closing the window ends it";
 
 // One session of the machine: qel started again and again on one screen,
 // one keyboard and one terminal, until it quits.
@@ -67,6 +69,8 @@ class Session : private KeyScriptPacer::Target {
   bool StartQel(std::string& failure);
   int RunChain();
   void EndChain();
+  int Stopped(const std::string& message, bool loaders_own);
+  void HoldStop();
 
   // What comes in.
   void ReadTerminal();
@@ -76,6 +80,7 @@ class Session : private KeyScriptPacer::Target {
   // Where keys go.
   void PumpWindow();
   void GivePointer(const WindowInput& input);
+  void TakeScreenshot();
 
   // How a chain ends.
   void HangUpWith(int signal_number);
@@ -120,6 +125,10 @@ class Session : private KeyScriptPacer::Target {
   bool ending_ = false;
   bool last_qel_ = false;
   int fatal_code_ = 0;
+  // The program the last chain launched could not run: the next qel waits
+  // for a key on the text screen that says why.
+  ReportPipe launch_report_;
+  bool launch_failed_ = false;
 
   // The window.
   std::deque<WindowInput> window_input_;  // keys, clicks and the wheel
@@ -128,6 +137,7 @@ class Session : private KeyScriptPacer::Target {
   bool guest_shows_ = false;
   ProgramTitle title_;
   TitleNotice notice_;
+  bool holding_ = false;  // stopped, waiting for the user to have read why
 };
 
 Session::Session(MachineSettings settings) : settings_(std::move(settings)) {
@@ -149,15 +159,26 @@ int Session::RunChains() {
   for (;;) {
     std::string failure;
     if (!StartQel(failure)) {
-      settings_.console->Err("qelrun: cannot start " + settings_.qel_argv[0] + ": " + failure +
-                             "\n");
-      return kStoppedStatus;
+      return Stopped("qelrun: cannot start " + settings_.qel_argv[0] + ": " + failure + "\n",
+                     true);
     }
     const int status = RunChain();
     // Read after every run, so a report never lingers into the next one.
-    const bool quit = settings_.quit_report == nullptr || settings_.quit_report->TakeQuit();
+    const QelReport report = settings_.quit_report != nullptr
+                                 ? ParseQelReport(settings_.quit_report->Take())
+                                 : QelReport{true, ""};
+    launch_failed_ = LaunchFailedIn(launch_report_.Take()) && qel_.handed_over();
     if (fatal_code_ != 0) return fatal_code_;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kQuitCode) return quit ? 0 : kStoppedStatus;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kQuitCode) {
+      if (report.quit) return 0;
+      if (!report.stop_message.empty() || !qel_.handed_over()) {
+        return Stopped(report.stop_message, false);
+      }
+      // Not qel's stop: the program it launched ended with the very code.
+      return Stopped("qelrun: the program QEL launched ended with " + std::to_string(kQuitCode) +
+                         ", the code that stops QEL\n",
+                     true);
+    }
     if (last_qel_) {
       settings_.console->Err(closing_ ? "qelrun: qel did not quit after the window closed; stopping\n"
                                       : "qelrun: qel did not quit at the end of the key script; "
@@ -165,9 +186,42 @@ int Session::RunChains() {
       return kStoppedStatus;
     }
     if (guard_.NoteChainEnd(status, qel_.handed_over(), CrashGuard::Clock::now())) {
-      settings_.console->Err(CrashGuard::StopMessage(status));
-      return kStoppedStatus;
+      return Stopped(CrashGuard::StopMessage(status), true);
     }
+  }
+}
+
+// The session ends without a quit. Its message goes to standard error; in
+// a window it also stands on the text screen (qel's own is there already,
+// as it wrote it) until the user has read it, as a fatal message stands on
+// the palmtop's screen.
+int Session::Stopped(const std::string& message, bool loaders_own) {
+  if (!message.empty()) {
+    settings_.console->Err(message);
+    settings_.console->Flush();
+  }
+  // A closed window has nothing left to hold the message on.
+  if (!settings_.window || closing_) return kStoppedStatus;
+  if (loaders_own) {
+    std::string lines = "\r\n";
+    for (const char c : message) lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    text_->Feed(lines);
+  }
+  HoldStop();
+  return kStoppedStatus;
+}
+
+void Session::HoldStop() {
+  holding_ = true;
+  while (settings_.window) {
+    ReadTerminal();  // the last of what the chain wrote
+    Present();
+    const std::optional<WindowInput> input =
+        settings_.window->NextInput(view_.shown(), static_cast<int>(kWindowTick.count()));
+    if (!input) continue;
+    if (input->kind == WindowInput::Kind::kKey || input->kind == WindowInput::Kind::kClose) return;
+    // The text screen takes no pointer; a screenshot is still one.
+    if (input->kind == WindowInput::Kind::kScreenshot) TakeScreenshot();
   }
 }
 
@@ -203,8 +257,14 @@ bool Session::StartQel(std::string& failure) {
     const std::string guest = settings_.window->GuestVariable();
     if (!guest.empty()) environment.push_back(guest);
   }
+  // Once only: the start after the launch that failed.
+  if (launch_failed_) environment.push_back(std::string(kLaunchFailedVariable) + "=1");
+  launch_failed_ = false;
   std::vector<int> inherited;
-  if (!qel_.Open(*shared_, settings_.quit_report, environment, inherited, failure)) return false;
+  if (!qel_.Open(*shared_, settings_.quit_report, &launch_report_, environment, inherited,
+                 failure)) {
+    return false;
+  }
   chain_ = terminal_->Start(settings_.qel_argv, environment, inherited, failure);
   qel_.Started(chain_ >= 0);
   if (chain_ < 0) return false;
@@ -364,17 +424,9 @@ void Session::PumpWindow() {
       case WindowInput::Kind::kWheel:
         window_input_.push_back(*input);
         break;
-      case WindowInput::Kind::kScreenshot: {
-        Framebuffer frame;
-        Compose(frame, true);
-        std::optional<CopiedConsole> copied;
-        if (copy_) copied.emplace(*settings_.console, *copy_);
-        Console& console = copied ? static_cast<Console&>(*copied) : *settings_.console;
-        if (const std::optional<std::string> path = SaveScreenshot(frame, console)) {
-          notice_.Show(std::string("QEL · screenshot saved to ") + *path);
-        }
+      case WindowInput::Kind::kScreenshot:
+        TakeScreenshot();
         break;
-      }
       case WindowInput::Kind::kClose:
         CloseWindow();
         return;
@@ -391,6 +443,15 @@ void Session::PumpWindow() {
     }
     // The text screen takes no pointer: a terminal program reads keys only.
   }
+}
+
+void Session::TakeScreenshot() {
+  Framebuffer frame;
+  Compose(frame, true);
+  std::optional<CopiedConsole> copied;
+  if (copy_) copied.emplace(*settings_.console, *copy_);
+  Console& console = copied ? static_cast<Console&>(*copied) : *settings_.console;
+  notice_.Show(SaveScreenshot(frame, console));
 }
 
 // A program waits for input and its screen is complete.
@@ -482,7 +543,8 @@ void Session::Compose(Framebuffer& frame, bool cursor_on) const {
 // starting) leaves the loader idle.
 void Session::Present() {
   if (!settings_.window) return;
-  const std::string& title = notice_.Over(title_.Of(chain_, qel_.graphics() || qel_.connected()));
+  const std::string& title = notice_.Over(
+      holding_ ? kStoppedTitleText : title_.Of(chain_, qel_.graphics() || qel_.connected()));
   const TextGeometry& geometry = watch_->geometry();
   const uint8_t display_bits = watch_->display_bits();
   guest_shows_ = guest_.Update(*settings_.window, GuestLook{display_bits, geometry.black_and_white});

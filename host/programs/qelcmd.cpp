@@ -2,6 +2,9 @@
 // launch: finds the program by the drive rules and replaces itself with it,
 // so that the loader sees the program's own exit code. A DOS program (.COM,
 // .EXE, .BAT) runs in DOSBox instead, and its errorlevel is the exit code.
+// A program that cannot run is said on standard error, and the loader is
+// told (see host/machine/quit_report.h), so that QEL's next start waits
+// until the user has read why.
 
 #include <cctype>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include "host/drives/host_dos.h"
 #include "host/settings/host_environment.h"
 #include "host/front_ends/std_console.h"
+#include "host/machine/quit_report.h"
 #include "palmtop/machine.h"
 
 namespace {
@@ -51,6 +55,13 @@ std::vector<std::string> Words(const std::vector<std::string>& pieces) {
   return words;
 }
 
+// The loader's channel for a program that could not run, when it gave one.
+std::optional<int> g_launch_report;
+
+void CouldNotRun() {
+  if (g_launch_report) qel::ReportLaunchFailed(*g_launch_report);
+}
+
 int RunCommand(const std::vector<std::string>& arguments, qel::StdConsole& console) {
   if (AsksForHelp(arguments)) {
     console.Out(kUsage);
@@ -77,19 +88,25 @@ int RunCommand(const std::vector<std::string>& arguments, qel::StdConsole& conso
       // The line as "/c" got it: DOS hands the program the rest of it as it stands.
       std::string line;
       for (size_t i = 2; i < arguments.size(); ++i) line += (i > 2 ? " " : "") + arguments[i];
-      return qel::RunInDosbox(environment, dos, kind, qel::SplitDosCommandLine(line), console);
+      const qel::DosboxEnd end =
+          qel::RunInDosbox(environment, dos, kind, qel::SplitDosCommandLine(line), console);
+      if (end.failed) CouldNotRun();
+      return end.status;
     }
   }
   std::string tail;
   for (size_t i = 1; i < words.size(); ++i) tail += " " + words[i];
   dos.Exec(words[0], words, tail);
   console.Err(kBadCommand);
+  CouldNotRun();
   return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Taken first: neither the program nor DOSBox may report in its name.
+  g_launch_report = qel::TakeReportChannel(qel::kLaunchReportVariable);
   qel::StdConsole console;
   try {
     return RunCommand(std::vector<std::string>(argv, argv + argc), console);

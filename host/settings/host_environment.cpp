@@ -85,6 +85,16 @@ const char* LogUnusableReason(const std::string& path) {
   return access(folder.c_str(), W_OK | X_OK) == 0 ? nullptr : "its folder cannot be written";
 }
 
+// Why screenshots could not be saved in `path`, or null when they can. A
+// folder chosen for them is checked at the start, as the log is, rather
+// than found wanting at the first screenshot.
+const char* ScreenshotFolderUnusableReason(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return "no such folder";
+  if (!std::filesystem::is_directory(path, error)) return "not a folder";
+  return access(path.c_str(), W_OK | X_OK) == 0 ? nullptr : "a folder that cannot be written";
+}
+
 }  // namespace
 
 std::string DefaultPalmtopRoot(const EnvironmentLookup& lookup) {
@@ -110,6 +120,12 @@ HostEnvironment ReadHostEnvironment(const EnvironmentLookup& lookup, Console& co
     environment.window_scale = ParseWindowScale(*scale).value_or(0);
     if (environment.window_scale == 0)
       Unusable(console, "QEL_SCALE", *scale, "not a number from 1 to 8");
+  }
+  if (const auto folder = Value(lookup, "QEL_SCREENSHOT_DIR")) {
+    environment.screenshot_dir = Absolute(*folder);
+    if (const char* why = ScreenshotFolderUnusableReason(environment.screenshot_dir)) {
+      Unusable(console, "QEL_SCREENSHOT_DIR", *folder, why);
+    }
   }
   if (const auto name = Value(lookup, kDosWindowVariable); name && IsDosWindowClass(*name)) {
     environment.dos_window_class = *name;

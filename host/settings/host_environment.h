@@ -22,6 +22,7 @@ struct HostEnvironment {
   std::string service_log;        // absolute, or empty for none
   int window_scale = 0;           // QEL_SCALE, 1..8; 0: the window picks one
   std::string dos_window_class;   // QEL_DOS_WINDOW; empty: DOSBox keeps its own window
+  std::string screenshot_dir;     // absolute, an existing folder; empty: where pictures go
 };
 
 // Set by the loader for the chain when its window can take a DOS program's
@@ -37,8 +38,8 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 // else under the home folder's ~/.local/share.
 std::string DefaultPalmtopRoot(const EnvironmentLookup& lookup);
 
-// Reads QEL_ROOT, QEL_DISPLAY, QEL_CLOCK, QEL_SERVICE_LOG, QEL_SCALE and
-// QEL_DOS_WINDOW (an empty value
+// Reads QEL_ROOT, QEL_DISPLAY, QEL_CLOCK, QEL_SERVICE_LOG, QEL_SCALE,
+// QEL_SCREENSHOT_DIR and QEL_DOS_WINDOW (an empty value
 // counts as unset). A value that cannot be used ends the program: a one-line
 // message on `console` naming the variable and the value, then
 // ProgramExit{kQuitCode}, so that the loader stops too.
