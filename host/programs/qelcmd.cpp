@@ -73,7 +73,13 @@ int RunCommand(const std::vector<std::string>& arguments, qel::StdConsole& conso
   }
   const std::vector<std::string> words =
       Words(std::vector<std::string>(arguments.begin() + 2, arguments.end()));
-  if (words.empty()) return 0;  // nothing to run, as "/c" with an empty command
+  // A launch always names a program: "/c" with none is a caller's mistake,
+  // and saying nothing would pass it off as a program that ran and ended well.
+  if (words.empty()) {
+    console.Err("qelcmd: /c needs the path of a program to run\n");
+    console.Err(kUsage);
+    return 1;
+  }
   const qel::HostEnvironment environment = qel::ReadHostEnvironment(console);
   qel::HostDos dos(environment.root);
   // What runs, by its DOS path: the loader's window takes it as its title,
