@@ -2,7 +2,8 @@
 # What the host's command interpreter refuses before DOSBox starts, so that
 # it needs neither DOSBox nor a DOS program: a link in a drive that leads
 # outside the palmtop root (even to a file not made yet, which DOSBox would
-# create there), a name DOSBox could not show as it is, and a missing dosbox,
+# create there), a name DOSBox could not show as it is or takes for a
+# device, and a missing dosbox,
 # each one line and exit code 1 (beside the line that says DOSBox runs
 # without its sandbox, where the host cannot make one). A stand-in dosbox on
 # PATH tells whether a run got as far as DOSBox. A host script named .COM
@@ -69,6 +70,24 @@ qelcmd c 'c:\longfolder\report.com'
 expect_refused "long name of the program's folder" '8.3 names'
 qelcmd c/LongFolder 'c:\apps\report.com'
 expect_refused "long name of the current directory" '8.3 names'
+
+# 3b. Every name DOS or DOSBox takes for a device, whatever the extension
+# (DOSBox's EMS and CD-ROM drivers among them: EMMXXXX0.COM once ran
+# nothing and said so with exit 0, EMMXXXX0.BAT made DOSBox spin), as the
+# program's name or a folder's.
+mkdir -p "$root/c/emmxxxx0"
+for device in emmxxxx0.com EMMXXXX0.BAT mscd001.exe nul.com; do
+  cp "$root/c/apps/REPORT.COM" "$root/c/apps/$device"
+  qelcmd c "c:\\apps\\$device"
+  expect_refused "device name $device" "\"$device\" is a DOS device's name"
+  rm "$root/c/apps/$device"
+done
+cp "$root/c/apps/REPORT.COM" "$root/c/emmxxxx0/REPORT.COM"
+qelcmd c 'c:\emmxxxx0\report.com'
+expect_refused "device name as a folder" '"emmxxxx0" is a DOS device'"'"'s name'
+qelcmd c/emmxxxx0 'c:\apps\report.com'
+expect_refused "device name as the current directory" '"emmxxxx0" is a DOS device'"'"'s name'
+rm -r "$root/c/emmxxxx0"
 
 # 4. No dosbox on PATH.
 status=0
