@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -118,6 +120,40 @@ TEST(DosboxSandbox, HostSystemEntriesAreTheSystemsOwn) {
                 entry.path == "/sbin" || entry.path.rfind("/etc/", 0) == 0)
         << entry.path;
   }
+}
+
+// The host programs lie over the writable drives that hold them, read-only,
+// whatever order the drives come in; one gone since the look is no error.
+TEST(DosboxSandbox, HostProgramsAreBoundReadOnlyOverTheDrives) {
+  SandboxPlan plan = SamplePlan();
+  plan.read_only_files = {"/home/u/palmtop/d/dos/command.com", "/home/u/palmtop/c/my tool"};
+  const Arguments arguments = SandboxArguments(plan, {"dosbox"});
+  const int drives = std::max(Find(arguments, {"--bind", "/home/u/palmtop/c"}),
+                              Find(arguments, {"--bind", "/home/u/palmtop/d"}));
+  for (const std::string& file : plan.read_only_files) {
+    const int at = Find(arguments, {"--ro-bind-try", file, file});
+    EXPECT_GT(at, drives) << file;
+    EXPECT_LT(at, Find(arguments, {"--"})) << file;
+  }
+}
+
+// bwrap takes its options from a file (--args), each ended by a zero byte,
+// so that neither their number nor a blank or newline in a name matters.
+TEST(DosboxSandbox, OptionsGoToBwrapThroughAFile) {
+  const Arguments options = {"--ro-bind-try", "/p/a b", "/p/a b", "--chdir", "/p/x\ny", ""};
+  const int fd = ArgumentsFile(options);
+  ASSERT_GE(fd, 0);
+  EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);  // no other program gets it by chance
+  std::string text(4096, '\0');
+  const ssize_t got = read(fd, text.data(), text.size());
+  close(fd);
+  ASSERT_GE(got, 0);
+  text.resize(static_cast<size_t>(got));
+  using namespace std::string_literals;
+  EXPECT_EQ(text, "--ro-bind-try\0/p/a b\0/p/a b\0--chdir\0/p/x\ny\0\0"s);
+  // The options alone, without the command.
+  const Arguments all = SandboxArguments(SamplePlan(), {"dosbox"});
+  EXPECT_EQ(SandboxOptions(SamplePlan()), Arguments(all.begin(), all.end() - 2));
 }
 
 }  // namespace
