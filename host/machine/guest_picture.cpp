@@ -1,6 +1,6 @@
 #include "host/machine/guest_picture.h"
 
-#include "host/machine/ink_levels.h"
+#include "host/screen/ink_levels.h"
 #include "palmtop/services.h"
 
 namespace qel {

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <string>
 
-#include "host/machine/pseudo_terminal.h"
-#include "host/machine/text_geometry.h"
-#include "host/machine/text_screen.h"
+#include "host/terminal/pseudo_terminal.h"
+#include "host/terminal/text_geometry.h"
+#include "host/terminal/text_screen.h"
 
 namespace qel {
 

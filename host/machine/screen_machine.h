@@ -21,7 +21,7 @@
 
 #include "host/machine/machine_window.h"
 #include "host/machine/quit_report.h"
-#include "host/machine/text_screen.h"
+#include "host/terminal/text_screen.h"
 #include "palmtop/console.h"
 
 namespace qel {

@@ -13,13 +13,13 @@
 #include "host/machine/crash_guard.h"
 #include "host/machine/key_script_pacer.h"
 #include "host/machine/palmtop_watch.h"
-#include "host/machine/pseudo_terminal.h"
 #include "host/machine/qel_link.h"
 #include "host/machine/settle_watch.h"
-#include "host/machine/terminal_traffic.h"
-#include "host/machine/text_screen.h"
 #include "host/machine/window_view.h"
 #include "host/screen/png_snapshot.h"
+#include "host/terminal/pseudo_terminal.h"
+#include "host/terminal/terminal_traffic.h"
+#include "host/terminal/text_screen.h"
 #include "palmtop/machine.h"
 
 namespace qel {

@@ -11,8 +11,8 @@
 
 #include "host/machine/guest_picture.h"
 #include "host/machine/machine_window.h"
-#include "host/machine/text_geometry.h"
-#include "host/machine/text_screen.h"
+#include "host/terminal/text_geometry.h"
+#include "host/terminal/text_screen.h"
 #include "palmtop/console.h"
 #include "palmtop/screen.h"
 

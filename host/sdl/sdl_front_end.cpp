@@ -16,7 +16,7 @@
 #include "host/screen/screenshot_file.h"
 #include "host/sdl/palmtop_window.h"
 #include "host/sdl/sdl_video.h"
-#include "host/machine/terminal_keys.h"
+#include "host/terminal/terminal_keys.h"
 #include "palmtop/machine.h"
 
 namespace qel {

@@ -17,9 +17,9 @@
 #include <string_view>
 
 #include "host/bios/palmtop_state.h"
-#include "host/machine/text_geometry.h"
-#include "host/machine/text_screen.h"
-#include "host/machine/vterm_guard.h"
+#include "host/terminal/text_geometry.h"
+#include "host/terminal/text_screen.h"
+#include "host/terminal/vterm_guard.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "toolkit/fonts/font_data.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/machine/terminal_keys.h"
+#include "host/terminal/terminal_keys.h"
 
 namespace qel {
 namespace {

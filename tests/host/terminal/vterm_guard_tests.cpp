@@ -1,4 +1,4 @@
-#include "host/machine/vterm_guard.h"
+#include "host/terminal/vterm_guard.h"
 
 #include <gtest/gtest.h>
 

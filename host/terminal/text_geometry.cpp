@@ -1,4 +1,4 @@
-#include "host/machine/text_geometry.h"
+#include "host/terminal/text_geometry.h"
 
 #include "host/bios/palmtop_state.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/machine/pseudo_terminal.h"
-#include "host/machine/text_screen.h"
+#include "host/terminal/pseudo_terminal.h"
+#include "host/terminal/text_screen.h"
 
 namespace qel {
 

@@ -1,4 +1,4 @@
-#include "host/machine/terminal_traffic.h"
+#include "host/terminal/terminal_traffic.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "host/machine/pseudo_terminal.h"
-#include "host/machine/text_screen.h"
+#include "host/terminal/pseudo_terminal.h"
+#include "host/terminal/text_screen.h"
 #include "toolkit/fonts/font_data.h"
 
 namespace qel {

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/machine/pseudo_terminal.h"
+#include "host/terminal/pseudo_terminal.h"
 #include "tests/host/temp_folder.h"
 
 namespace qel {
@@ -145,7 +145,7 @@ TEST(PseudoTerminalSession, WaitsOnlyWhenAProcessOfTheSessionReadsTheTerminal) {
   }
 }
 
-// The notes a stand-in program made (see stand_in.cc), without their runs'
+// The notes a stand-in program made (see tests/host/machine/stand_in.cc), without their runs'
 // numbers, for run `run`.
 std::vector<std::string> NotesOf(const testing::TempFolder& folder, int run) {
   std::istringstream lines(folder.Read("notes"));

@@ -1,4 +1,4 @@
-#include "host/machine/terminal_keys.h"
+#include "host/terminal/terminal_keys.h"
 
 #include <poll.h>
 #include <termios.h>

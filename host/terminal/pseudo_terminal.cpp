@@ -1,4 +1,4 @@
-#include "host/machine/pseudo_terminal.h"
+#include "host/terminal/pseudo_terminal.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/machine/text_geometry.h"
-#include "host/machine/vterm_guard.h"
+#include "host/terminal/text_geometry.h"
+#include "host/terminal/vterm_guard.h"
 #include "palmtop/keyboard.h"
 #include "palmtop/screen.h"
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "host/bios/palmtop_state.h"
-#include "host/machine/text_geometry.h"
-#include "host/machine/text_screen.h"
+#include "host/terminal/text_geometry.h"
+#include "host/terminal/text_screen.h"
 #include "toolkit/fonts/font_data.h"
 
 namespace qel {

@@ -1,10 +1,10 @@
-#include "host/machine/text_screen.h"
+#include "host/terminal/text_screen.h"
 
 #include <vterm.h>
 
 #include <algorithm>
 
-#include "host/machine/ink_levels.h"
+#include "host/screen/ink_levels.h"
 #include "palmtop/services.h"
 
 namespace qel {

@@ -1,4 +1,4 @@
-#include "host/machine/terminal_traffic.h"
+#include "host/terminal/terminal_traffic.h"
 
 #include <unistd.h>
 

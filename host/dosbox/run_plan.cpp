@@ -1,0 +1,155 @@
+#include "host/dosbox/run_plan.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "host/bios/host_palmtop.h"
+#include "host/dosbox/dosbox_config.h"
+#include "host/dosbox/dosbox_runner.h"
+#include "host/dosbox/drive_check.h"
+#include "host/drives/root_files.h"
+
+namespace qel {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool WriteWhole(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
+}
+
+std::string DosPathText(char letter, const std::vector<std::string>& names) {
+  std::string text(1, letter);
+  text += ":";
+  for (const std::string& name : names) text += "\\" + name;
+  if (names.empty()) text += "\\";
+  return text;
+}
+
+// The names under the drive's root of an existing host file, as stored.
+std::optional<DosPath> DosPathOfFile(const DriveFolders& folders, const std::string& host_path) {
+  const size_t slash = host_path.rfind('/');
+  std::optional<DosPath> path = folders.DosPathOf(host_path.substr(0, slash));
+  if (path) path->names.push_back(host_path.substr(slash + 1));
+  return path;
+}
+
+char PrivateDriveLetter(const std::vector<DosboxMount>& drives) {
+  for (char letter = 'Y'; letter >= 'C'; --letter) {
+    bool taken = false;
+    for (const DosboxMount& drive : drives) taken = taken || drive.letter == letter;
+    if (!taken) return letter;
+  }
+  return 0;
+}
+
+// DOSBox has a Z: of its own, for its programs; the palmtop's z/ cannot be
+// mounted over it.
+constexpr char kDosboxOwnDrive = 'Z';
+
+// Refuses a DOS path that DOSBox would not take as the host has it.
+void CheckDosboxNames(char letter, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    const std::string problem = DosboxNameProblem(name);
+    if (!problem.empty()) throw RunPlanFailure{DosPathText(letter, names) + ": " + problem};
+  }
+}
+
+DosboxRun PlanRun(const HostEnvironment& environment, HostDos& dos, DosProgramKind kind,
+                  const DosCommandLine& line, const std::string& folder, DosboxLaunch& launch) {
+  const DriveFolders folders(environment.root);
+  DosboxRun run;
+  std::vector<CheckedDrive> checked;
+  std::error_code error;
+  fs::create_directory(folder + "/drives", error);
+  for (int drive = 0; drive < 26; ++drive) {
+    const char letter = static_cast<char>('A' + drive);
+    const std::optional<std::string> host = folders.DriveFolder(drive);
+    if (!host || letter == kDosboxOwnDrive) continue;
+    const std::string real = fs::canonical(*host, error).string();
+    // DOSBox reads the mount through a link of the run's own, so that no
+    // character of the root's path has a meaning in a DOS command.
+    const std::string mount = folder + "/drives/" + static_cast<char>('a' + drive);
+    if (!error) fs::create_directory_symlink(real, mount, error);
+    if (error) throw RunPlanFailure{"cannot prepare drive " + std::string(1, letter) + ":"};
+    run.drives.push_back(DosboxMount{letter, mount});
+    checked.push_back(CheckedDrive{letter, real});
+    launch.drive_folders.push_back(real);
+  }
+  if (const std::optional<std::string> refusal = RefusedDriveEntry(checked)) {
+    throw RunPlanFailure{*refusal};
+  }
+  run.private_drive = DosboxMount{PrivateDriveLetter(run.drives), folder + "/own"};
+  if (run.private_drive.letter == 0) {
+    throw RunPlanFailure{"no drive letter is left for DOSBox's own use"};
+  }
+  fs::create_directory(run.private_drive.host_folder, error);
+
+  const std::optional<std::string> host = dos.HostPathOf(line.program);
+  const std::optional<DosPath> program = host ? DosPathOfFile(folders, *host) : std::nullopt;
+  if (!program) throw RunPlanFailure{"cannot find " + line.program};
+  const char program_letter = static_cast<char>('A' + program->drive);
+  const int drive = dos.CurrentDrive();
+  run.current_drive = static_cast<char>('A' + drive);
+  for (const char letter : {program_letter, run.current_drive}) {
+    if (letter == kDosboxOwnDrive) {
+      throw RunPlanFailure{
+          "DOSBox keeps drive Z: for its own programs, so the palmtop's Z: is not "
+          "mounted in it"};
+    }
+  }
+  CheckDosboxNames(program_letter, program->names);
+  run.program = DosPathText(program_letter, program->names);
+  run.current_directory = dos.CurrentDirectory(drive);
+  std::vector<std::string> directory;
+  std::istringstream parts(run.current_directory);
+  for (std::string name; std::getline(parts, name, '\\');) {
+    if (!name.empty()) directory.push_back(name);
+  }
+  CheckDosboxNames(run.current_drive, directory);
+  run.tail = line.tail.substr(0, line.tail.find_first_of("\r\n"));
+  run.batch = kind == DosProgramKind::kBatch;
+
+  const PalmtopState state = HostPalmtop::ReadState(environment.root);
+  run.video_mode = DosVideoModeFor(state.zoom, state.text_mode == 0x02);
+  run.in_qel_window = InQelWindow(environment);
+  return run;
+}
+
+}  // namespace
+
+bool InQelWindow(const HostEnvironment& environment) {
+  return environment.display == DisplayKind::kSdl && !environment.dos_window_class.empty();
+}
+
+std::vector<std::string> WriteRunFiles(const HostEnvironment& environment, HostDos& dos,
+                                       DosProgramKind kind, const DosCommandLine& line,
+                                       const std::string& folder, DosboxLaunch& launch) {
+  std::vector<std::string> arguments = {"-conf", folder + "/dosbox.conf"};
+  DosboxRun run = PlanRun(environment, dos, kind, line, folder, launch);
+  const std::string additions_path = environment.root + "/" + kDosboxAdditionsFile;
+  bool written = true;
+  // Read by the root's rules: a link out of the root counts as no file.
+  constexpr size_t kMaxAdditionsBytes = 1 << 20;
+  if (const std::optional<std::string> text =
+          RootFiles(environment.root).ReadWhole(additions_path, kMaxAdditionsBytes)) {
+    const DosboxAdditions additions = SplitDosboxAdditions(*text);
+    run.user_autoexec = additions.autoexec;
+    written = WriteWhole(folder + "/additions.conf", additions.settings);
+    arguments.push_back("-conf");
+    arguments.push_back(folder + "/additions.conf");
+  }
+  const std::string own = run.private_drive.host_folder + "/";
+  written = written && WriteWhole(folder + "/dosbox.conf", DosboxConfigText(run)) &&
+            WriteWhole(own + kRunBatch, DosboxRunBatch(run)) &&
+            WriteWhole(own + kUserBatch, DosboxUserBatch(run)) &&
+            WriteWhole(own + kModeProgram, ModeProgramBytes(run.video_mode));
+  if (!written) throw RunPlanFailure{"cannot write DOSBox's configuration"};
+  return arguments;
+}
+
+}  // namespace qel

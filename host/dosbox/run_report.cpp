@@ -1,0 +1,86 @@
+#include "host/dosbox/run_report.h"
+
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "host/dosbox/dosbox_config.h"
+
+namespace qel {
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The line DOSBox leaves in its log when it gives up ("Exit to error: ...").
+std::string DosboxError(const std::string& log) {
+  std::istringstream lines(log);
+  std::string found;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("Exit to error:", 0) == 0) found = line;
+  }
+  return found;
+}
+
+// bwrap's own complaint when it could not make this sandbox.
+std::string SandboxError(const std::string& log) {
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("bwrap: ", 0) == 0) return line;
+  }
+  return "";
+}
+
+}  // namespace
+
+bool SandboxRefused(const std::string& folder) {
+  return ParseRunStatus(ReadWhole(folder + "/own/" + kErrorlevelFile)).outcome ==
+             RunOutcome::kNotReached &&
+         !SandboxError(ReadWhole(folder + "/dosbox.log")).empty();
+}
+
+int ReportRunEnd(const std::string& prefix, const std::string& folder, int wait_status,
+                 Console& console) {
+  const RunStatus status = ParseRunStatus(ReadWhole(folder + "/own/" + kErrorlevelFile));
+  const std::string log = ReadWhole(folder + "/dosbox.log");
+  const std::string error = DosboxError(log);
+  const bool clean_end = error.empty() && WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
+  std::string why;
+  switch (status.outcome) {
+    case RunOutcome::kEnded:
+      return status.errorlevel;
+    case RunOutcome::kStarted:
+      if (clean_end) return 0;  // DOSBox ended before the program did (its window was closed)
+      why = "DOSBox stopped while it ran";
+      break;
+    case RunOutcome::kProgramMissing:
+      why = "DOSBox does not see the program where the host has it";
+      break;
+    case RunOutcome::kDriveMissing:
+      why = "DOSBox could not mount the program's drive or the current one";
+      break;
+    case RunOutcome::kNotReached:
+      if (const std::string sandbox = SandboxError(log); !sandbox.empty()) {
+        console.Err(prefix + "DOSBox's sandbox could not be made: " + sandbox + "\n");
+        return 1;
+      }
+      why = "DOSBox ended before it started the program";
+      break;
+  }
+  if (!error.empty()) {
+    why += ": " + error;
+  } else if (WIFSIGNALED(wait_status)) {
+    why += ": ended by signal " + std::to_string(WTERMSIG(wait_status));
+  } else if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) != 0) {
+    why += ": exit status " + std::to_string(WEXITSTATUS(wait_status));
+  }
+  console.Err(prefix + why + "\n");
+  return 1;
+}
+
+}  // namespace qel

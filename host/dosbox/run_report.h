@@ -1,0 +1,21 @@
+#pragma once
+// How a DOSBox run ended, read from what it left in its run folder: the
+// errorlevel the run's batch wrote, DOSBox's log, and bwrap's complaint
+// when the sandbox could not be made.
+
+#include <string>
+
+#include "palmtop/console.h"
+
+namespace qel {
+
+// Whether bwrap gave up on the sandbox before DOSBox came to the program.
+bool SandboxRefused(const std::string& folder);
+
+// What the run came to, for the interpreter's exit status: the errorlevel,
+// or one line on `console` (after `prefix`) why there is none, and 1.
+// `wait_status` is the status of the process waited for.
+int ReportRunEnd(const std::string& prefix, const std::string& folder, int wait_status,
+                 Console& console);
+
+}  // namespace qel
