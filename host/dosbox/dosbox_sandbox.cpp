@@ -82,14 +82,6 @@ std::vector<std::string> SandboxOptions(const SandboxPlan& plan) {
   return arguments;
 }
 
-std::vector<std::string> SandboxArguments(const SandboxPlan& plan,
-                                          const std::vector<std::string>& command) {
-  std::vector<std::string> arguments = SandboxOptions(plan);
-  arguments.push_back("--");
-  arguments.insert(arguments.end(), command.begin(), command.end());
-  return arguments;
-}
-
 int ArgumentsFile(const std::vector<std::string>& arguments) {
   std::string text;
   for (const std::string& argument : arguments) text.append(argument).push_back('\0');

@@ -11,6 +11,7 @@
 // Not in a process-id space of its own: DOSBox keeps its host process id,
 // so the window it opens names it (_NET_WM_PID) and signals reach it.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,11 +45,13 @@ struct SandboxPlan {
 // and library folders or their links, the loader's cache, the time zone.
 std::vector<SystemEntry> HostSystemEntries();
 
-// The sandbox's options for bwrap.
+// The sandbox's options for bwrap, to go before "--" and DOSBox's command.
 std::vector<std::string> SandboxOptions(const SandboxPlan& plan);
-// The options, then DOSBox's command line `command` after "--".
-std::vector<std::string> SandboxArguments(const SandboxPlan& plan,
-                                          const std::vector<std::string>& command);
+
+// The most files the sandbox binds read-only. bwrap looks through every
+// mount it has made for each new one, so each costs more than the last: 250
+// take 0.16 s, 1,000 six seconds.
+inline constexpr size_t kMostReadOnlyFiles = 250;
 
 // A file in memory that holds `arguments` as bwrap reads them with
 // "--args FD" (each ended by a zero byte), read from its start, closed on

@@ -40,9 +40,6 @@ struct DriveCheck {
 };
 
 DriveCheck CheckDrives(const std::vector<CheckedDrive>& drives);
-inline std::optional<std::string> RefusedDriveEntry(const std::vector<CheckedDrive>& drives) {
-  return CheckDrives(drives).refusal;
-}
 
 // Why drive `letter`, whose folder the palmtop root names `named_folder`,
 // is not handed to DOSBox: the folder is a link, which puts the drive

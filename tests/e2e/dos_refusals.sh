@@ -3,7 +3,7 @@
 # it needs neither DOSBox nor a DOS program: a link in a drive that leads
 # outside the palmtop root (even to a file not made yet, which DOSBox would
 # create there), a name DOSBox could not show as it is or takes for a
-# device, and a missing dosbox,
+# device, a drive folder that is a link, and a missing dosbox,
 # each one line and exit code 1 (beside the line that says DOSBox runs
 # without its sandbox, where the host cannot make one). A stand-in dosbox on
 # PATH tells whether a run got as far as DOSBox. A host script named .COM
@@ -89,7 +89,19 @@ qelcmd c/emmxxxx0 'c:\apps\report.com'
 expect_refused "device name as the current directory" '"emmxxxx0" is a DOS device'"'"'s name'
 rm -r "$root/c/emmxxxx0"
 
+# 3c. A drive folder that is a link puts the drive elsewhere: at the root
+# with its own files, its parent, another drive, a folder that is no drive.
+for target in . .. c/apps zz; do
+  mkdir -p "$root/zz"
+  ln -s "$target" "$root/e"
+  qelcmd c 'c:\apps\report.com'
+  expect_refused "e -> $target" "drive E:'s folder is a link, which puts the drive elsewhere"
+  rm "$root/e"
+done
+rm -r "$root/zz"
+
 # 4. No dosbox on PATH.
+rm -f "$calls"
 status=0
 (cd "$root/c" && PATH="$QEL_SCRATCH/bin-without-dosbox" "$QEL_BIN/qelcmd" /c 'c:\apps\report.com') \
   >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" || status=$?
