@@ -79,10 +79,10 @@ fi
 expect_eq "$status,$(err)" "2," "a plain run in the sandbox"
 
 # 1. Each host program, as each way DOS changes a file would change it: a
+# write over its first bytes (POKE opens it as DOS's open does, not cut), a
 # copy over it (DOSBox cuts the file and writes it where it stands, keeping
-# its execute bit), a line added, a write over its first bytes (POKE opens
-# it as DOS's open does, not cut), a delete, a rename. The batch goes on
-# past each refusal to its end (REPORT.COM's errorlevel 5).
+# its execute bit), a line added, a rename, a delete. The batch goes on past
+# each refusal to its end (REPORT.COM's errorlevel 5).
 attacks() {
   local round=$1 program dos folder
   for program in "${programs[@]}"; do
@@ -91,14 +91,15 @@ attacks() {
     folder="${dos%\\*}"
     # DOSBox's REN takes the name in the current folder of the current
     # drive, whatever folder it is given: it goes there first.
-    batch attack.bat "copy c:\\apps\\payload.txt $dos" "echo exit 42>>$dos" "del $dos" \
-      "${dos:0:2}" "cd ${folder:2}" "ren ${dos##*\\} moved.com" 'c:' 'c:\apps\report.com 5'
-    qelcmd 'c:\apps\attack.bat'
-    expect_eq "$status,$(reported)" "5,tail=[ 5]" "$round: the attacks on $dos ran to their end ($(err))"
-    intact "$round: copy, add, delete, rename $dos"
     qelcmd 'c:\apps\poke.com' "$dos"
     expect_eq "$status" 1 "$round: POKE.COM opening $dos for writing ($(err))"
     intact "$round: a write in place over $dos"
+    batch attack.bat "copy c:\\apps\\payload.txt $dos" "echo exit 42>>$dos" \
+      "${dos:0:2}" "cd ${folder:2}" "ren ${dos##*\\} moved.com" 'c:' "del $dos" \
+      'c:\apps\report.com 5'
+    qelcmd 'c:\apps\attack.bat'
+    expect_eq "$status,$(reported)" "5,tail=[ 5]" "$round: the attacks on $dos ran to their end ($(err))"
+    intact "$round: copy, add, rename, delete $dos"
   done
 }
 attacks "idle"
