@@ -3,7 +3,7 @@
 QEL_PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev valgrind
               libpng-dev zlib1g-dev libsdl2-dev libvterm-dev libx11-dev libxcomposite-dev libxdamage-dev
               libxext-dev libxtst-dev console-data xvfb xdotool x11-utils procps
-              imagemagick dosbox bubblewrap nasm tmux strace
+              imagemagick dosbox bubblewrap nasm tmux strace mtools dosfstools
               nlohmann-json3-dev libcli11-dev dpkg-dev
               clang libclang-rt-14-dev file lintian)
 

@@ -19,21 +19,6 @@
 namespace qel {
 namespace {
 
-std::optional<std::string> FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    if (folder.empty()) continue;
-    const std::string candidate = folder + "/" + name;
-    struct stat info;
-    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
-  }
-  return std::nullopt;
-}
-
 bool Exists(const std::string& path) {
   struct stat info;
   return !path.empty() && stat(path.c_str(), &info) == 0;
@@ -136,6 +121,21 @@ void WarnUnsandboxed(const std::string& why_not, Console& console) {
 
 }  // namespace
 
+std::optional<std::string> FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    if (folder.empty()) continue;
+    const std::string candidate = folder + "/" + name;
+    struct stat info;
+    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+  }
+  return std::nullopt;
+}
+
 // One run, in the order it goes: DOSBox and the sandbox found, a private
 // run folder made and filled (run_plan.cpp), DOSBox started and waited for
 // with the interpreter's signals passed on (dosbox_start.cpp), once more
@@ -148,9 +148,7 @@ int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind
   launch.headless = environment.display == DisplayKind::kHeadless;
   const std::optional<std::string> dosbox = FindOnPath("dosbox");
   if (!dosbox) {
-    console.Err(prefix +
-                "DOS programs run in DOSBox, and dosbox is not installed (Debian package "
-                "\"dosbox\")\n");
+    console.Err(prefix + kDosboxMissing + "\n");
     return 1;
   }
   launch.dosbox = *dosbox;

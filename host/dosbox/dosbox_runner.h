@@ -9,6 +9,7 @@
 // (a script's interpreter comes with the system's files); a PATH without
 // bwrap runs it without the sandbox, after the one line that says so.
 
+#include <optional>
 #include <string>
 
 #include "host/dosbox/dos_program.h"
@@ -25,6 +26,18 @@ namespace qel {
 // as given, `dos` stands where the program's DOS process would start.
 int RunInDosbox(const HostEnvironment& environment, HostDos& dos, DosProgramKind kind,
                 const DosCommandLine& line, Console& console);
+
+// DOSBox keeps this drive for its own programs, so the palmtop's is not
+// mounted in it, and what the interpreter says of a program there.
+inline constexpr char kDosboxOwnDrive = 'Z';
+inline constexpr const char* kDosboxOwnDriveRefusal =
+    "DOSBox keeps drive Z: for its own programs, so the palmtop's Z: is not mounted in it";
+inline constexpr const char* kDosboxMissing =
+    "DOS programs run in DOSBox, and dosbox is not installed (Debian package \"dosbox\")";
+
+// An executable file of that name in a folder of PATH, as the interpreter
+// finds dosbox and bwrap.
+std::optional<std::string> FindOnPath(const std::string& name);
 
 // The folder the user's DOSBox additions live in, relative to the palmtop root.
 inline constexpr const char* kDosboxAdditionsFile = "dosbox.conf";

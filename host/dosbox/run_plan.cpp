@@ -48,10 +48,6 @@ char PrivateDriveLetter(const std::vector<DosboxMount>& drives) {
   return 0;
 }
 
-// DOSBox has a Z: of its own, for its programs; the palmtop's z/ cannot be
-// mounted over it.
-constexpr char kDosboxOwnDrive = 'Z';
-
 // Refuses a DOS path that DOSBox would not take as the host has it.
 void CheckDosboxNames(char letter, const std::vector<std::string>& names) {
   for (const std::string& name : names) {
@@ -112,9 +108,7 @@ DosboxRun PlanRun(const HostEnvironment& environment, HostDos& dos, DosProgramKi
   run.current_drive = static_cast<char>('A' + drive);
   for (const char letter : {program_letter, run.current_drive}) {
     if (letter == kDosboxOwnDrive) {
-      throw RunPlanFailure{
-          "DOSBox keeps drive Z: for its own programs, so the palmtop's Z: is not "
-          "mounted in it"};
+      throw RunPlanFailure{kDosboxOwnDriveRefusal};
     }
   }
   CheckDosboxNames(program_letter, program->names);

@@ -78,7 +78,14 @@ QelLink::Event QelLink::Next() {
 
 void QelLink::TextBack() { Send(std::string(1, channel::kTextBack)); }
 
-void QelLink::HandedOver() { Send(std::string(1, channel::kHandedOver)); }
+void QelLink::HandedOver(int columns, int rows) {
+  std::string message(1, channel::kHandedOver);
+  for (const int value : {columns, rows}) {
+    message += static_cast<char>(value & 0xFF);
+    message += static_cast<char>(value >> 8 & 0xFF);
+  }
+  Send(message);
+}
 
 // Each answer to a key wait ends that wait: the next key needs a request of
 // its own.

@@ -47,7 +47,9 @@ class QelLink {
   Event Next();
 
   void TextBack();
-  void HandedOver();
+  // The answer says the size the terminal has as it goes, read back from
+  // the terminal: what the program about to start will find.
+  void HandedOver(int columns, int rows);
   void GiveKey(KeyCode code);
   void GivePointer(const std::string& message);
   // qel's end, at its key wait: the window closed, or the machine stopped.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <deque>
 #include <optional>
+#include <string_view>
 
 #include "host/machine/crash_guard.h"
 #include "host/machine/key_script_pacer.h"
@@ -17,6 +18,7 @@
 #include "host/machine/settle_watch.h"
 #include "host/machine/window_view.h"
 #include "host/screen/png_snapshot.h"
+#include "host/terminal/output_copy.h"
 #include "host/terminal/pseudo_terminal.h"
 #include "host/terminal/terminal_traffic.h"
 #include "host/terminal/text_screen.h"
@@ -32,6 +34,24 @@ constexpr int kStoppedStatus = 1;
 // From a hang-up (or a closed window) to the end by force.
 constexpr milliseconds kHangUpGrace{5000};
 constexpr milliseconds kWindowTick{10};
+// At the session's end, what waits in the copy of the output goes to a
+// reader that takes it within this time.
+constexpr milliseconds kCopyGrace{2000};
+
+// The loader's own messages while the copy of the output holds its
+// standard output: they go in the copy's turn, never waiting for its
+// reader either (a screenshot's note must not freeze the window).
+class CopiedConsole : public Console {
+ public:
+  CopiedConsole(Console& console, OutputCopy& copy) : console_(console), copy_(copy) {}
+  void Out(std::string_view text) override { copy_.Add(text); }
+  void Err(std::string_view text) override { console_.Err(text); }
+  void Flush() override { console_.Flush(); }
+
+ private:
+  Console& console_;
+  OutputCopy& copy_;
+};
 
 // One session of the machine: qel started again and again on one screen,
 // one keyboard and one terminal, until it quits.
@@ -42,6 +62,7 @@ class Session : private KeyScriptPacer::Target {
 
  private:
   // The session's story.
+  int RunChains();
   bool Prepare();
   bool StartQel(std::string& failure);
   int RunChain();
@@ -80,6 +101,7 @@ class Session : private KeyScriptPacer::Target {
   std::unique_ptr<PseudoTerminal> terminal_;
   std::unique_ptr<SharedFrame> shared_;
   std::unique_ptr<TextScreen> text_;
+  std::unique_ptr<OutputCopy> copy_;
   std::unique_ptr<TerminalTraffic> traffic_;
   std::unique_ptr<PalmtopWatch> watch_;
   std::optional<KeyScriptPacer> script_;
@@ -92,6 +114,11 @@ class Session : private KeyScriptPacer::Target {
   QelLink qel_;
   std::optional<Clock::time_point> hung_up_;
   bool closing_ = false;
+  // The session is ending: the window closed, or the script's end hung a
+  // chain up. The qel started after that is the last: it quits, or the
+  // session ends without it.
+  bool ending_ = false;
+  bool last_qel_ = false;
   int fatal_code_ = 0;
 
   // The window.
@@ -109,9 +136,15 @@ Session::Session(MachineSettings settings) : settings_(std::move(settings)) {
   }
 }
 
-// The loader's whole life: qel again after every exit but its quit, unless
-// it keeps dying.
 int Session::Run() {
+  const int status = RunChains();
+  if (copy_) copy_->Finish(kCopyGrace);
+  return status;
+}
+
+// The loader's whole life: qel again after every exit but its quit, unless
+// it keeps dying, or did not quit when the session was ending.
+int Session::RunChains() {
   if (!Prepare()) return kStoppedStatus;
   for (;;) {
     std::string failure;
@@ -125,6 +158,12 @@ int Session::Run() {
     const bool quit = settings_.quit_report == nullptr || settings_.quit_report->TakeQuit();
     if (fatal_code_ != 0) return fatal_code_;
     if (WIFEXITED(status) && WEXITSTATUS(status) == kQuitCode) return quit ? 0 : kStoppedStatus;
+    if (last_qel_) {
+      settings_.console->Err(closing_ ? "qelrun: qel did not quit after the window closed; stopping\n"
+                                      : "qelrun: qel did not quit at the end of the key script; "
+                                        "stopping\n");
+      return kStoppedStatus;
+    }
     if (guard_.NoteChainEnd(status, qel_.handed_over(), CrashGuard::Clock::now())) {
       settings_.console->Err(CrashGuard::StopMessage(status));
       return kStoppedStatus;
@@ -143,16 +182,20 @@ bool Session::Prepare() {
     return false;
   }
   text_ = std::make_unique<TextScreen>(geometry.columns, geometry.rows, settings_.fonts);
-  traffic_ = std::make_unique<TerminalTraffic>(*terminal_, *text_, settings_.copy_fd);
+  if (settings_.copy_fd >= 0) copy_ = std::make_unique<OutputCopy>(settings_.copy_fd);
+  traffic_ = std::make_unique<TerminalTraffic>(*terminal_, *text_, copy_.get());
   return true;
 }
 
 // qel starts on the text screen as the last program left it, sized for the
-// zoom and with the terminal's settings as opened, but with no sequence of
-// that program's open and its cursor showing.
+// zoom and with the terminal's settings as opened, its output flowing (a
+// Ctrl+S typed into that program, or its tcflow, must not leave qel's
+// title, "Loading..." or pause prompt waiting for ever), but with no
+// sequence of that program's open and its cursor showing.
 bool Session::StartQel(std::string& failure) {
   watch_->SizeForAProgram(*text_, *terminal_);
   terminal_->RestoreSettings();
+  terminal_->StartOutput();
   text_->EndProgram();
   std::vector<std::string> environment = settings_.environment;
   if (settings_.window) {
@@ -167,7 +210,14 @@ bool Session::StartQel(std::string& failure) {
   if (chain_ < 0) return false;
   chain_watch_ = static_cast<int>(syscall(SYS_pidfd_open, chain_, 0));
   if (script_) script_->NewRun();
-  hung_up_.reset();
+  last_qel_ = ending_;
+  // After a close, qel has the grace of a hang-up to reach its key wait,
+  // where it quits; at the script's end it is paced as any qel.
+  if (closing_) {
+    hung_up_ = Clock::now();
+  } else {
+    hung_up_.reset();
+  }
   settle_.TurnStarts();
   return true;
 }
@@ -178,6 +228,7 @@ int Session::RunChain() {
   for (;;) {
     std::vector<pollfd> watched = {{terminal_->master_fd(), POLLIN, 0}};
     if (traffic_->HasPending()) watched[0].events |= POLLOUT;
+    if (copy_ && copy_->Waiting()) watched.push_back({copy_->fd(), POLLOUT, 0});
     if (chain_watch_ >= 0) watched.push_back({chain_watch_, POLLIN, 0});
     if (qel_.connected()) watched.push_back({qel_.fd(), POLLIN, 0});
     if (watch_->fd() >= 0) watched.push_back({watch_->fd(), POLLIN, 0});
@@ -211,6 +262,7 @@ int Session::RunChain() {
       GiveKey(key::kEsc);  // no keyboard at all: as at the end of a script
     }
     FlushTerminal();
+    if (copy_) copy_->Write();
     Overtime();
     Present();
   }
@@ -246,17 +298,24 @@ void Session::ReadQel() {
         ReadTerminal();
         traffic_->StartBlankScreen();
         ReadState();
+        // What qel writes next ("Loading...", a fatal message) must not
+        // wait on output stopped by a Ctrl+S typed before its screen opened.
+        terminal_->StartOutput();
         qel_.TextBack();
         break;
       case QelLink::Event::kKeyWanted:
         if (closing_ || fatal_code_ != 0) GiveKey(0);
         break;
-      case QelLink::Event::kHandOver:
+      case QelLink::Event::kHandOver: {
         // qel waits for the answer before it execs: the application starts
-        // on a terminal of its zoom's size, never the size before it.
+        // on a terminal of its zoom's size, never the size before it, and
+        // with its output flowing.
         watch_->SizeForAProgram(*text_, *terminal_);
-        qel_.HandedOver();
+        terminal_->StartOutput();
+        const TerminalSize size = terminal_->Size();
+        qel_.HandedOver(size.columns, size.rows);
         break;
+      }
       case QelLink::Event::kGone:
         // The text screen shows from now on.
         ReadState();
@@ -308,7 +367,10 @@ void Session::PumpWindow() {
       case WindowInput::Kind::kScreenshot: {
         Framebuffer frame;
         Compose(frame, true);
-        if (const std::optional<std::string> path = SaveScreenshot(frame, *settings_.console)) {
+        std::optional<CopiedConsole> copied;
+        if (copy_) copied.emplace(*settings_.console, *copy_);
+        Console& console = copied ? static_cast<Console&>(*copied) : *settings_.console;
+        if (const std::optional<std::string> path = SaveScreenshot(frame, console)) {
           notice_.Show(std::string("QEL · screenshot saved to ") + *path);
         }
         break;
@@ -345,7 +407,11 @@ void Session::EndInput() {
   FlushTerminal();
 }
 
-void Session::HangUp() { HangUpWith(SIGHUP); }
+// The script's end: the qel started after this hang-up is the last.
+void Session::HangUp() {
+  ending_ = true;
+  HangUpWith(SIGHUP);
+}
 
 void Session::HangUpWith(int signal_number) {
   hung_up_ = Clock::now();
@@ -380,15 +446,18 @@ void Session::Stop(const std::string& message) {
 }
 
 // Closing the window is a hang-up, as closing a terminal is: the program
-// on the text screen ends, and qel, at its next key wait, quits.
+// on the text screen ends, and qel, at its next key wait, quits. Whatever
+// runs has the grace of a hang-up to do so before it is ended by force, so
+// that the loader never outlives its window.
 void Session::CloseWindow() {
-  closing_ = true;
+  closing_ = ending_ = true;
   settings_.window.reset();
   guest_shows_ = false;
+  hung_up_ = Clock::now();
   if (qel_.key_wanted()) {
     GiveKey(0);
   } else if (!qel_.graphics()) {
-    HangUp();
+    HangUpWith(SIGHUP);
   }
 }
 

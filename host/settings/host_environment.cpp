@@ -49,14 +49,9 @@ std::string Absolute(const std::string& path) {
   return error ? path : absolute.lexically_normal().string();
 }
 
-std::string DefaultRoot(const EnvironmentLookup& lookup) {
-  if (const auto data = Value(lookup, "XDG_DATA_HOME")) return *data + "/qel/palmtop";
-  return Value(lookup, "HOME").value_or("") + "/.local/share/qel/palmtop";
-}
-
 std::string ReadRoot(const EnvironmentLookup& lookup, Console& console) {
   const std::optional<std::string> given = Value(lookup, "QEL_ROOT");
-  const std::string root = given ? *given : DefaultRoot(lookup);
+  const std::string root = given ? *given : DefaultPalmtopRoot(lookup);
   std::error_code error;
   if (!std::filesystem::is_directory(root, error)) {
     Unusable(console, "QEL_ROOT", root, "no such palmtop root folder");
@@ -91,6 +86,11 @@ const char* LogUnusableReason(const std::string& path) {
 }
 
 }  // namespace
+
+std::string DefaultPalmtopRoot(const EnvironmentLookup& lookup) {
+  if (const auto data = Value(lookup, "XDG_DATA_HOME")) return *data + "/qel/palmtop";
+  return Value(lookup, "HOME").value_or("") + "/.local/share/qel/palmtop";
+}
 
 HostEnvironment ReadHostEnvironment(const EnvironmentLookup& lookup, Console& console) {
   HostEnvironment environment;

@@ -33,6 +33,10 @@ bool IsDosWindowClass(std::string_view value);
 // Gives a variable's value, or null when it is not set.
 using EnvironmentLookup = std::function<const char*(const char*)>;
 
+// Where the palmtop root is when QEL_ROOT does not say: under XDG_DATA_HOME,
+// else under the home folder's ~/.local/share.
+std::string DefaultPalmtopRoot(const EnvironmentLookup& lookup);
+
 // Reads QEL_ROOT, QEL_DISPLAY, QEL_CLOCK, QEL_SERVICE_LOG, QEL_SCALE and
 // QEL_DOS_WINDOW (an empty value
 // counts as unset). A value that cannot be used ends the program: a one-line

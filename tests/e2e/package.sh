@@ -41,7 +41,7 @@ for library in libc6 libpng16-16 libsdl2-2.0-0; do
   expect_eq "$(tr ',' '\n' <<<"$depends" | grep -c "^ *$library\( \|$\)")" 1 \
     "$library in Depends ($depends)"
 done
-expect_eq "$(control_field Recommends)" "dosbox, bubblewrap" "Recommends"
+expect_eq "$(control_field Recommends)" "dosbox, bubblewrap, mtools" "Recommends"
 [[ "$(basename "$deb")" == "qel_$(control_field Version)_$(control_field Architecture).deb" ]] ||
   fail "file name $(basename "$deb")"
 
