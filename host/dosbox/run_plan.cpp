@@ -8,6 +8,7 @@
 #include "host/bios/host_palmtop.h"
 #include "host/dosbox/dosbox_config.h"
 #include "host/dosbox/dosbox_runner.h"
+#include "host/dosbox/dosbox_sandbox.h"
 #include "host/dosbox/drive_check.h"
 #include "host/drives/root_files.h"
 
@@ -64,8 +65,16 @@ DosboxRun PlanRun(const HostEnvironment& environment, HostDos& dos, DosProgramKi
   fs::create_directory(folder + "/drives", error);
   for (int drive = 0; drive < 26; ++drive) {
     const char letter = static_cast<char>('A' + drive);
+    if (letter == kDosboxOwnDrive) continue;
+    // Asked before the folder is taken as a drive, which follows a link
+    // that stays in the root (to the root itself) and leaves out one that
+    // does not (to a parent), as if the drive were missing.
+    if (const std::optional<std::string> refusal =
+            RefusedDriveFolder(letter, folders.root() + "/" + static_cast<char>('a' + drive))) {
+      throw RunPlanFailure{*refusal};
+    }
     const std::optional<std::string> host = folders.DriveFolder(drive);
-    if (!host || letter == kDosboxOwnDrive) continue;
+    if (!host) continue;
     const std::string real = fs::canonical(*host, error).string();
     // DOSBox reads the mount through a link of the run's own, so that no
     // character of the root's path has a meaning in a DOS command.
@@ -76,9 +85,15 @@ DosboxRun PlanRun(const HostEnvironment& environment, HostDos& dos, DosProgramKi
     checked.push_back(CheckedDrive{letter, real});
     launch.drive_folders.push_back(real);
   }
-  if (const std::optional<std::string> refusal = RefusedDriveEntry(checked)) {
-    throw RunPlanFailure{*refusal};
+  DriveCheck check = CheckDrives(checked);
+  if (check.refusal) throw RunPlanFailure{*check.refusal};
+  if (launch.bwrap && check.host_programs.size() > kMostReadOnlyFiles) {
+    throw RunPlanFailure{"the drives hold more than " + std::to_string(kMostReadOnlyFiles) +
+                         " files with an execute bit, and the sandbox keeps no more than that "
+                         "read-only to DOS programs; take the bit from those that are no host "
+                         "programs (chmod a-x); no DOS program runs while they are there"};
   }
+  launch.host_programs = std::move(check.host_programs);
   run.private_drive = DosboxMount{PrivateDriveLetter(run.drives), folder + "/own"};
   if (run.private_drive.letter == 0) {
     throw RunPlanFailure{"no drive letter is left for DOSBox's own use"};

@@ -436,5 +436,24 @@ TEST_F(LaunchReportTest, TheListReportNamesWhatStopsEveryLaunch) {
   EXPECT_EQ(ListReport(ImportedView(tmp / "root", {other})), std::vector<std::string>{});
 }
 
+// What keeps DOSBox from every DOS program of the list is named once: here
+// a drive folder that is a link, which would put the root's own files in
+// a DOS program's reach.
+TEST_F(LaunchReportTest, TheListReportNamesADriveFolderThatIsALink) {
+  tmp.Write("src/_DAT/APPLST.DAT", OneAppList("QEL240", "&Calc", "c:\\apps\\calc.com"));
+  ImportSource with_list;
+  with_list.letter = 'C';
+  with_list.given = with_list.tree = tmp / "src";
+  ListSource(with_list);
+  PlanSource(tmp / "root", false, with_list);
+  tmp.Link("root/e", ".");
+  const std::vector<std::string> lines = ListReport(ImportedView(tmp / "root", {with_list}));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(),
+            "  No DOS program runs while the drives hold this: drive E:'s folder is a link, which "
+            "puts the drive elsewhere than its own folder in the palmtop root; no DOS program "
+            "runs while it is there");
+}
+
 }  // namespace
 }  // namespace qel::tools

@@ -254,18 +254,22 @@ std::vector<std::string> ListReport(const ImportedView& view) {
     lines.push_back("     " + IconLine(view, app, SplitDosCommandLine(path).program));
   }
   if (dos_programs) {
-    // What stops every DOS program before DOSBox starts: an entry of the
-    // drives that leads out of them.
+    // What stops every DOS program before DOSBox starts: a drive folder
+    // that is a link, or an entry of the drives that leads out of them.
     std::vector<CheckedDrive> drives;
+    std::optional<std::string> refusal;
     const DriveFolders folders(view.root());
-    for (int drive = 0; drive < 26; ++drive) {
+    for (int drive = 0; drive < 26 && !refusal; ++drive) {
+      const char letter = static_cast<char>('A' + drive);
+      refusal = RefusedDriveFolder(letter, folders.root() + "/" + static_cast<char>('a' + drive));
       const std::optional<std::string> folder = folders.DriveFolder(drive);
       std::error_code error;
       if (!folder) continue;
       const std::string real = std::filesystem::canonical(*folder, error).string();
-      if (!error) drives.push_back(CheckedDrive{static_cast<char>('A' + drive), real});
+      if (!error) drives.push_back(CheckedDrive{letter, real});
     }
-    if (const std::optional<std::string> refusal = RefusedDriveEntry(drives)) {
+    if (!refusal) refusal = CheckDrives(drives).refusal;
+    if (refusal) {
       lines.push_back("  No DOS program runs while the drives hold this: " + PrintableText(*refusal));
     }
   }
