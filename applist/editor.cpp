@@ -100,9 +100,9 @@ ListChange EditApplication(Toolkit& toolkit, ListOnFile file, int selection, Edi
   } else {
     FillFromRecord(dialog, list.at(selection));
   }
-  // Both open at (10, 10): lower down, the dialog's bottom edge and its
-  // F9/F10 line would lie under the function-key row.
-  const bool accepted = adding ? RunEditorDialog(toolkit, dialog, 10, 10, "New Application")
+  // A new application's dialog opens 8 rows lower than an edited one's, so
+  // the function-key row, drawn after it, lies over its bottom rows.
+  const bool accepted = adding ? RunEditorDialog(toolkit, dialog, 10, 18, "New Application")
                                : RunEditorDialog(toolkit, dialog, 10, 10, "Edit Application");
   const bool changed = accepted && TakeDialogValues(toolkit, list, dialog, selection, adding);
   dialog.Close();

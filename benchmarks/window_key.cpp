@@ -35,8 +35,9 @@ void ToggleSelection(qel::Graphics& gfx, int cell) {
 
 int main(int argc, char** argv) {
   const int keys = argc > 1 ? std::max(1, std::atoi(argv[1])) : 101;
-  std::string error;
-  std::unique_ptr<qel::PalmtopWindow> window = qel::PalmtopWindow::Open("QEL key cost", 1, error);
+  std::string error, warning;
+  std::unique_ptr<qel::PalmtopWindow> window =
+      qel::PalmtopWindow::Open("QEL key cost", 1, error, warning);
   if (!window) {
     std::fprintf(stderr, "qel-window-key: cannot open a window: %s\n", error.c_str());
     return 1;

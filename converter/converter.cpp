@@ -14,7 +14,7 @@ static_assert(converter_status::kOutOfMemory == kConverterFatalStatus);
 
 constexpr std::string_view kBanner =
     "\nQEL Vr.2.4 APPLST.DAT file converter.\n"
-    "Usage: qelcnv [dat-file]\n"
+    "Usage: qelcnv <dat-file>\n"
     "If no dat-file is given, c:\\_dat\\applst.dat will be converted.\n\n";
 constexpr std::string_view kNotFound = "\aVr.2.2 APPLST.DAT file not found or already converted.\n";
 constexpr std::string_view kCompleted = "\n\nConversion completed.\n\n";
@@ -116,7 +116,7 @@ int ConvertListFile(Dos& dos, Memory& memory, Console& console, const std::strin
 }  // namespace
 
 bool AsksForUsage(const std::vector<std::string>& arguments) {
-  return arguments.size() >= 2 && arguments[1] == "/?";
+  return arguments.size() >= 2 && (arguments[1] == "/?" || arguments[1] == "--help");
 }
 
 int RunConverter(Dos& dos, Memory& memory, Console& console,

@@ -31,18 +31,21 @@ inline constexpr int kOutOfMemory = 99;
 inline constexpr int kNotConverted = 254;
 }  // namespace converter_status
 
-// The usage text that "/?" prints on standard output.
+// The usage text that "/?" or "--help" prints on standard output. Its usage
+// line is the banner's, which every run writes.
 inline constexpr std::string_view kConverterUsage =
     "QEL Vr.2.4 APPLST.DAT file converter.\n"
-    "Usage: qelcnv [dat-file]\n"
+    "Usage: qelcnv <dat-file>\n"
     "Converts a list file of QEL Vr.2.2 to the Vr.2.4 format. The old file is\n"
     "kept with the extension BAK when that name is free.\n"
     "If no dat-file is given, c:\\_dat\\applst.dat will be converted.\n"
     "Exit status: 0 converted, 1 path longer than 99 characters, 2 new file not\n"
-    "written (old file kept), 99 out of memory, 254 no Vr.2.2 list at the path.\n";
+    "written (old file kept), 99 out of memory, 254 no Vr.2.2 list at the path.\n"
+    "/? or --help: this usage (a list file named --help is given as .\\--help).\n";
 
-// True when the first argument is "/?", DOS's way of asking for the usage:
-// no DOS name holds a "?", while "--help" could be a file and stays a path.
+// True when the first argument is "/?", DOS's way of asking for the usage,
+// or "--help", a PC user's. No DOS name holds a "?"; a list file that is
+// really named "--help" is still reached as ".\\--help".
 bool AsksForUsage(const std::vector<std::string>& arguments);
 
 // `arguments` holds the command line with the program name first; the

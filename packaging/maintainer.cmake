@@ -22,8 +22,9 @@ endif()
 # package's bug reports and its changelog go there.
 set(QEL_MAINTAINER_MISSING "")
 if(NOT QEL_MAINTAINER MATCHES "^[^<>]*[^<> ] <[^<>@ ]+@[^<>@ ]+\\.[^<>@ ]+>$")
-  set(QEL_MAINTAINER_MISSING
-      "Who maintains this package? Set DEBFULLNAME and DEBEMAIL (or configure with "
-      "-DQEL_PACKAGE_MAINTAINER=\"Your Name <you@example.org>\"); got \"${QEL_MAINTAINER}\"")
+  # One text: set() with two would join them with ";".
+  string(CONCAT QEL_MAINTAINER_MISSING
+         "Who maintains this package? Set DEBFULLNAME and DEBEMAIL (or configure with "
+         "-DQEL_PACKAGE_MAINTAINER=\"Your Name <you@example.org>\"); got \"${QEL_MAINTAINER}\"")
   set(QEL_MAINTAINER "")
 endif()

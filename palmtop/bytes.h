@@ -15,6 +15,9 @@ inline uint16_t GetU16(std::span<const uint8_t> bytes, size_t offset) {
 inline int16_t GetI16(std::span<const uint8_t> bytes, size_t offset) {
   return static_cast<int16_t>(GetU16(bytes, offset));
 }
+inline uint32_t GetU32(std::span<const uint8_t> bytes, size_t offset) {
+  return GetU16(bytes, offset) | static_cast<uint32_t>(GetU16(bytes, offset + 2)) << 16;
+}
 inline void PutU16(std::span<uint8_t> bytes, size_t offset, uint16_t value) {
   bytes[offset] = static_cast<uint8_t>(value & 0xFF);
   bytes[offset + 1] = static_cast<uint8_t>(value >> 8);

@@ -90,6 +90,10 @@ class Dos {
   // the program could not be loaded.
   virtual void Exec(std::string_view program, const std::vector<std::string>& arguments,
                     std::string_view command_tail) = 0;
+  // Whether the program that the launch before this start handed to could
+  // not run at all: its command interpreter said why on the text screen.
+  // DOS keeps no such word; a host whose interpreter gives one passes it on.
+  virtual bool LastLaunchFailed() { return false; }
 };
 
 }  // namespace qel

@@ -5,11 +5,8 @@
 namespace qel {
 namespace {
 
-constexpr int kOwnerCharPx = 10;  // the 10 x 11 font
-
 void DrawOwnerLine(Graphics& gfx, OwnerLinePosition at, std::string_view text) {
-  const size_t fitting = static_cast<size_t>((kOwnerLineRight + 1 - at.x) / kOwnerCharPx);
-  gfx.Text(at.x, at.y, text.substr(0, fitting));
+  gfx.Text(at.x, at.y, text);
 }
 
 void DrawOwnerCard(Graphics& gfx, const ShellSettings& s, const PcxPicture& picture) {

@@ -21,10 +21,9 @@ struct OwnerLinePosition {
 inline constexpr OwnerLinePosition kOwnerPosition{152, 75};
 inline constexpr OwnerLinePosition kOwnerTitlePosition{152, 95};
 inline constexpr OwnerLinePosition kOwnerCompanyPosition{165, 115};
-// The owner lines end on the card, inside its frame: at most the characters
-// that end by this column are drawn. The dialog keeps its texts far shorter,
-// but a settings file edited by hand may hold 59 characters a line.
-inline constexpr int kOwnerLineRight = 610;
+// Each line is drawn whole from its place, as far as the screen shows it:
+// the dialog keeps the texts far shorter, and a line of a hand-edited
+// settings file (up to 59 characters) runs off the screen's edge.
 
 // With `show_top_card` on: `top_card_path` decoded, else the default
 // picture; with it off, or when neither decodes, nothing.

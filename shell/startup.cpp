@@ -34,10 +34,12 @@ void RecordFreshStart(Launcher& launcher) {
   SaveSettings(launcher);
 }
 
-// Still in text mode: the pause an application asked for, or the title.
+// Still in text mode: the pause an application asked for, or the title. A
+// program that could not run left the reason on the text screen, and that
+// waits to be read whatever the application asked for.
 void GreetInTextMode(Launcher& launcher) {
   Console& console = launcher.machine().console;
-  if (launcher.settings.pause_on_return == 1) {
+  if (launcher.settings.pause_on_return == 1 || launcher.machine().dos.LastLaunchFailed()) {
     console.Out(kPausePrompt);
     console.Flush();
     launcher.toolkit.ReadKey();

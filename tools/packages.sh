@@ -1,15 +1,25 @@
-# Installs the Debian packages the build and the tests need, when missing.
-# Sourced by run-demo and run-tests.
-QEL_PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev valgrind
-              libpng-dev zlib1g-dev libsdl2-dev libvterm-dev libx11-dev libxcomposite-dev libxdamage-dev
-              libxext-dev libxres-dev libxtst-dev console-data xvfb xdotool x11-utils procps
-              imagemagick dosbox bubblewrap nasm tmux strace
-              nlohmann-json3-dev libcli11-dev dpkg-dev
-              clang libclang-rt-14-dev file lintian)
+# Installs the Debian packages the build, the demo and the tests need, when
+# missing, and builds. Sourced by run-demo, run-tests and fuzz.
 
+# What the demo needs: the build of the programs, the window module and the
+# demo palmtop (its DOS demo assembled, run in DOSBox in a sandbox), and
+# what the demo's applications run. The configure step finds the PC tools'
+# header-only libraries too.
+QEL_DEMO_PACKAGES=(cmake make g++ pkg-config
+                   libpng-dev zlib1g-dev console-data libvterm-dev nlohmann-json3-dev libcli11-dev
+                   libsdl2-dev libx11-dev libxcomposite-dev libxdamage-dev libxext-dev libxres-dev
+                   nasm dosbox bubblewrap procps mtools)
+# What the tests and the benchmarks need besides.
+QEL_TEST_PACKAGES=(libgtest-dev libgmock-dev googletest libbenchmark-dev valgrind
+                   libxtst-dev xvfb xdotool x11-utils imagemagick tmux strace
+                   dosfstools dpkg-dev clang libclang-rt-14-dev file lintian)
+QEL_PACKAGES=("${QEL_DEMO_PACKAGES[@]}" "${QEL_TEST_PACKAGES[@]}")
+
+# The packages given (all of QEL_PACKAGES without arguments) that are missing.
 qel_install_packages() {
+  (($#)) || set -- "${QEL_PACKAGES[@]}"
   local missing=()
-  for package in "${QEL_PACKAGES[@]}"; do
+  for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
       missing+=("$package")
   done
@@ -21,8 +31,31 @@ qel_install_packages() {
   fi
 }
 
+# One build folder, build/, for the demo and the tests. A folder that
+# run-demo makes first is configured without the tests and benchmarks, whose
+# packages it does not install; run-tests turns them on, and run-demo then
+# keeps them as the folder has them, building only what the demo runs.
+qel_configure() {
+  echo "Configuring build/..."
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}
+
+# What qel-demo runs and nothing else: the programs, the window module and
+# the demo palmtop with its DOS demo. Make's lines show the progress.
+qel_build_demo() {
+  if [[ -f build/CMakeCache.txt ]]; then
+    qel_configure
+  else
+    qel_configure -DQEL_TESTS=OFF -DQEL_BENCHMARKS=OFF
+  fi
+  echo "Building what the demo runs..."
+  cmake --build build -j"$(nproc)" --target demo_parts
+}
+
+# Everything, the tests and benchmarks included.
 qel_build() {
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_BENCHMARKS=ON >/dev/null
+  qel_configure -DQEL_TESTS=ON -DQEL_BENCHMARKS=ON
+  echo "Building everything, the tests and benchmarks included..."
   cmake --build build -j"$(nproc)"
 }
 
@@ -39,4 +72,3 @@ qel_build_sanitized() {
     cmake --build build-sanitize -j"$(nproc)"
   fi
 }
-

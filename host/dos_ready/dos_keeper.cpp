@@ -330,7 +330,7 @@ void DosKeeper::ReadKeeper() {
 void DosKeeper::KeeperGone() {
   if (serving_ && link_ >= 0) {
     if (keeper_->begun) {
-      SendLinkMessage(link_, EndMessage({1, "DOSBox stopped while it ran\n"}));
+      SendLinkMessage(link_, EndMessage({1, false, "DOSBox stopped while it ran\n"}));
     } else {
       Refuse();  // nothing ran yet: the launch starts its own
     }

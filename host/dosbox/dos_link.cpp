@@ -109,6 +109,7 @@ std::optional<ReadyRequest> RequestOfMessage(std::string_view message) {
 std::string EndMessage(const ProgramEnd& end) {
   std::string message(1, dos_link::kEnded);
   message += static_cast<char>(end.status & 0xFF);
+  message += static_cast<char>(end.failed ? 1 : 0);
   PutText(message, end.message);
   return message;
 }
@@ -117,9 +118,10 @@ std::optional<ProgramEnd> EndOfMessage(std::string_view message) {
   if (!Tagged(message, dos_link::kEnded)) return std::nullopt;
   FieldReader fields(message);
   const std::optional<uint8_t> status = fields.Byte();
+  const std::optional<uint8_t> failed = fields.Byte();
   std::optional<std::string> text = fields.Text();
-  if (!status || !text || !fields.AtEnd()) return std::nullopt;
-  return ProgramEnd{*status, std::move(*text)};
+  if (!status || !failed || *failed > 1 || !text || !fields.AtEnd()) return std::nullopt;
+  return ProgramEnd{*status, *failed == 1, std::move(*text)};
 }
 
 std::string PidMessage(pid_t pid) {
@@ -226,7 +228,7 @@ std::optional<ProgramEnd> DosLink::RunReady(const ReadyRequest& request) {
     bool gone = false;
     const std::optional<std::string> message = ReceiveLinkMessage(fd_, true, gone);
     if (gone) {
-      end = ProgramEnd{1, "the loader went away while the program ran\n"};
+      end = ProgramEnd{1, false, "the loader went away while the program ran\n"};
     } else if (message && (*message)[0] == dos_link::kCannot) {
       served = false;
     } else if (message) {
@@ -237,7 +239,7 @@ std::optional<ProgramEnd> DosLink::RunReady(const ReadyRequest& request) {
   g_link_fd = -1;
   for (int i = 0; i < 3; ++i) sigaction(kEndSignals[i], &old[i], nullptr);
   // Asked to end before any DOSBox had the program: nothing is started.
-  if (!served && g_end_asked != 0) return ProgramEnd{1, ""};
+  if (!served && g_end_asked != 0) return ProgramEnd{1, false, ""};
   return served ? end : std::nullopt;
 }
 

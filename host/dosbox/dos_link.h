@@ -28,8 +28,9 @@
 //     'E'          end the program: the interpreter was asked to end
 //   machine -> interpreter
 //     'n'          no ready DOSBox serves this launch: start one
-//     'e' STATUS(1) TEXT   the program ended: the interpreter's exit
-//                  status, and a line for its standard error (or none)
+//     'e' STATUS(1) FAILED(1) TEXT   the program ended: the interpreter's
+//                  exit status, 1 when the program could not be run at all
+//                  (it never began), and a line for its standard error (or none)
 //   keeper -> machine
 //     'K' TEXT     the setup its DOSBox was started with (ReadySetup)
 //     'P' PID(4)   its DOSBox, started; 'Y' its DOSBox waits for a program;
@@ -85,6 +86,7 @@ struct ReadyRequest {
 
 struct ProgramEnd {
   int status = 1;
+  bool failed = false;  // the program could not be run at all
   std::string message;  // one line with its newline, or empty
   bool operator==(const ProgramEnd&) const = default;
 };

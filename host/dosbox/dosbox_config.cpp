@@ -159,9 +159,19 @@ bool IsDos83Name(std::string_view name) {
          std::all_of(extension.begin(), extension.end(), IsDosNameChar);
 }
 
+// Every name DOS or DOSBox opens as a device. DOS's own: NUL, CON, AUX,
+// PRN, COM1-COM4, LPT1-LPT3, CLOCK$. DOSBox's, from the devices it
+// registers (DOS_AddDevice) in DOSBox 0.74-3, Debian's: CON, NUL and LPT1
+// always, with AUX and PRN as its names for COM1 and LPT1; COM1-COM4 for
+// each serial port set up, which "config -set" may do while it runs;
+// EMMXXXX0, the EMS driver, which the palmtop's configuration turns on;
+// MSCD001, the CD-ROM driver, always. DOSBox takes the name before the
+// last dot of a path's last name, in any existing folder, so any extension.
+constexpr const char* kDevices[] = {"NUL",  "CON",    "AUX",      "PRN",    "COM1",
+                                    "COM2", "COM3",   "COM4",     "LPT1",   "LPT2",
+                                    "LPT3", "CLOCK$", "EMMXXXX0", "MSCD001"};
+
 bool IsDosDeviceName(std::string_view name) {
-  static constexpr const char* kDevices[] = {"NUL",  "CON",  "AUX",  "PRN",  "COM1", "COM2",
-                                             "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
   const std::string base = Upper(name.substr(0, name.find('.')));
   return std::any_of(std::begin(kDevices), std::end(kDevices),
                      [&](const char* device) { return base == device; });

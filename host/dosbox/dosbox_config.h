@@ -77,8 +77,9 @@ RunStatus ParseRunStatus(std::string_view text);
 // Whether DOSBox sees a host name as it is: a DOS 8.3 name (else DOSBox
 // shows an invented short name the host cannot predict).
 bool IsDos83Name(std::string_view name);
-// Whether DOS takes a name for one of its devices, whatever the extension:
-// it opens the device instead of the file ("NUL.BAT" reads from NUL forever).
+// Whether DOS or DOSBox takes a name for one of its devices, whatever the
+// extension: it opens the device instead of the file ("NUL.BAT" reads from
+// NUL forever, "EMMXXXX0.COM" runs nothing).
 bool IsDosDeviceName(std::string_view name);
 // Why a name of the program's path or the current directory cannot be
 // handed to DOSBox ("" when it can): a device name, a byte no DOS code page

@@ -20,21 +20,6 @@
 namespace qel {
 namespace {
 
-std::optional<std::string> FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    if (folder.empty()) continue;
-    const std::string candidate = folder + "/" + name;
-    struct stat info;
-    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
-  }
-  return std::nullopt;
-}
-
 bool Exists(const std::string& path) {
   struct stat info;
   return !path.empty() && stat(path.c_str(), &info) == 0;
@@ -142,13 +127,28 @@ void WarnUnsandboxed(const std::string& why_not, Console& console) {
 
 }  // namespace
 
+std::optional<std::string> FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    if (folder.empty()) continue;
+    const std::string candidate = folder + "/" + name;
+    struct stat info;
+    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+  }
+  return std::nullopt;
+}
+
 // One run, in the order it goes: DOSBox and the sandbox found, a private
 // run folder made and filled (run_plan.cpp), DOSBox started and waited for
 // with the interpreter's signals passed on (dosbox_start.cpp), once more
 // without the sandbox where this host can make none, and the end reported
 // (run_report.cpp).
-int RunInDosbox(const HostEnvironment& given, HostDos& dos, DosProgramKind kind,
-                const DosCommandLine& line, DosLink* link, Console& console) {
+DosboxEnd RunInDosbox(const HostEnvironment& given, HostDos& dos, DosProgramKind kind,
+                      const DosCommandLine& line, DosLink* link, Console& console) {
   const std::string prefix = "qelcmd: " + line.program + ": ";
   // Only the DOSBox of a launch by the loader's qel is taken into the
   // loader's window: another keeps a window of its own.
@@ -158,10 +158,8 @@ int RunInDosbox(const HostEnvironment& given, HostDos& dos, DosProgramKind kind,
   launch.headless = environment.display == DisplayKind::kHeadless;
   const std::optional<std::string> dosbox = FindOnPath("dosbox");
   if (!dosbox) {
-    console.Err(prefix +
-                "DOS programs run in DOSBox, and dosbox is not installed (Debian package "
-                "\"dosbox\")\n");
-    return 1;
+    console.Err(prefix + kDosboxMissing + "\n");
+    return {};
   }
   launch.dosbox = *dosbox;
   std::string why_not;
@@ -172,14 +170,14 @@ int RunInDosbox(const HostEnvironment& given, HostDos& dos, DosProgramKind kind,
   RunFolder folder(base);
   if (!folder.made()) {
     console.Err(prefix + "cannot make a private folder for DOSBox\n");
-    return 1;
+    return {};
   }
   std::vector<std::string> arguments;
   try {
     arguments = WriteRunFiles(environment, dos, kind, line, folder.path(), launch);
   } catch (const RunPlanFailure& failure) {
     console.Err(prefix + failure.message + "\n");
-    return 1;
+    return {};
   }
   console.Out(WhereItShows(given, line.program, link != nullptr));
   console.Flush();
@@ -190,7 +188,7 @@ int RunInDosbox(const HostEnvironment& given, HostDos& dos, DosProgramKind kind,
             ReadyRequestFor(folder.path(), line.program, RunSetup(launch, folder.path()))) {
       if (const std::optional<ProgramEnd> end = link->RunReady(*request)) {
         console.Err(end->message);
-        return end->status;
+        return DosboxEnd{end->status, end->failed};
       }
     }
   }
@@ -213,7 +211,7 @@ int RunInDosbox(const HostEnvironment& given, HostDos& dos, DosProgramKind kind,
   }
   if (!status) {
     console.Err(prefix + "cannot start DOSBox\n");
-    return 1;
+    return {};
   }
   return ReportRunEnd(prefix, folder.path(), *status, console);
 }

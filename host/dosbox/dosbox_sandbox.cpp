@@ -1,6 +1,7 @@
 #include "host/dosbox/dosbox_sandbox.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,8 +49,7 @@ std::vector<SystemEntry> HostSystemEntries() {
   return entries;
 }
 
-std::vector<std::string> SandboxArguments(const SandboxPlan& plan,
-                                          const std::vector<std::string>& command) {
+std::vector<std::string> SandboxOptions(const SandboxPlan& plan) {
   std::vector<std::string> arguments = kIsolation;
   for (const SystemEntry& entry : plan.system) {
     if (entry.link_target.empty()) {
@@ -63,6 +63,10 @@ std::vector<std::string> SandboxArguments(const SandboxPlan& plan,
   std::vector<std::string> drives = plan.drive_folders;
   std::sort(drives.begin(), drives.end());
   for (const std::string& folder : drives) Add(arguments, {"--bind", folder, folder});
+  // A file gone since the drives were looked through runs no more either.
+  for (const std::string& file : plan.read_only_files) {
+    Add(arguments, {"--ro-bind-try", file, file});
+  }
   if (!plan.dosbox.empty()) Add(arguments, {"--ro-bind", plan.dosbox, plan.dosbox});
   Add(arguments, {"--ro-bind", plan.run_folder, plan.run_folder});
   Add(arguments, {"--bind", plan.private_drive, plan.private_drive});
@@ -75,9 +79,26 @@ std::vector<std::string> SandboxArguments(const SandboxPlan& plan,
   }
   Add(arguments, {"--setenv", "HOME", kSandboxHome, "--chdir", plan.run_folder});
   if (plan.info_fd >= 0) Add(arguments, {"--info-fd", std::to_string(plan.info_fd)});
-  arguments.push_back("--");
-  arguments.insert(arguments.end(), command.begin(), command.end());
   return arguments;
+}
+
+int ArgumentsFile(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments) text.append(argument).push_back('\0');
+  const int fd = memfd_create("bwrap-arguments", MFD_CLOEXEC);
+  if (fd < 0) return -1;
+  size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t done = write(fd, text.data() + written, text.size() - written);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) break;
+    written += static_cast<size_t>(done);
+  }
+  if (written != text.size() || lseek(fd, 0, SEEK_SET) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 std::optional<std::string> DisplaySocket(std::string_view display) {

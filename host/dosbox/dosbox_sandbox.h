@@ -11,6 +11,7 @@
 // Not in a process-id space of its own: DOSBox keeps its host process id,
 // so the window it opens names it (_NET_WM_PID) and signals reach it.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,15 +35,30 @@ struct SandboxPlan {
   std::string display_socket;              // empty: no display
   std::string xauthority;                  // the display's cookie file; empty: none
   int info_fd = -1;                        // where bwrap tells DOSBox's process id; -1: nowhere
+  // Files in the drives bound read-only over themselves, after the drives:
+  // the host programs, which a DOS program may then neither write, nor
+  // delete, nor rename, nor replace (a mount point stays where it is).
+  std::vector<std::string> read_only_files;
 };
 
 // The system entries that exist on this host: /usr, the top-level program
 // and library folders or their links, the loader's cache, the time zone.
 std::vector<SystemEntry> HostSystemEntries();
 
-// The sandbox's arguments for bwrap, DOSBox's command line `command` last.
-std::vector<std::string> SandboxArguments(const SandboxPlan& plan,
-                                          const std::vector<std::string>& command);
+// The sandbox's options for bwrap, to go before "--" and DOSBox's command.
+std::vector<std::string> SandboxOptions(const SandboxPlan& plan);
+
+// The most files the sandbox binds read-only. bwrap looks through every
+// mount it has made for each new one, so each costs more than the last: 250
+// take 0.16 s, 1,000 six seconds.
+inline constexpr size_t kMostReadOnlyFiles = 250;
+
+// A file in memory that holds `arguments` as bwrap reads them with
+// "--args FD" (each ended by a zero byte), read from its start, closed on
+// exec until the child that runs bwrap opens it up; -1 when none can be
+// made. A palmtop may hold thousands of host programs, each an option of
+// its own, more than a command line takes.
+int ArgumentsFile(const std::vector<std::string>& arguments);
 
 // Where DOSBox reads its home, and the display cookie file, inside.
 inline constexpr const char* kSandboxHome = "/tmp";

@@ -28,10 +28,12 @@ std::string ReadWhole(const std::string& path) {
 
 // The one place where DOSBox's command line is made: DOSBox with its
 // arguments, inside the sandbox when there is one. `info_fd` is where bwrap
-// tells DOSBox's process id.
-std::vector<std::string> DosboxCommand(const DosboxLaunch& launch, const std::string& folder,
-                                       const std::vector<std::string>& dosbox_arguments,
-                                       int info_fd) {
+// tells DOSBox's process id; `options_fd` comes back as the file bwrap reads
+// the sandbox's options from (-1: none). Nothing when that file cannot be made.
+std::optional<std::vector<std::string>> DosboxCommand(
+    const DosboxLaunch& launch, const std::string& folder,
+    const std::vector<std::string>& dosbox_arguments, int info_fd, int& options_fd) {
+  options_fd = -1;
   std::vector<std::string> dosbox = {launch.dosbox};
   dosbox.insert(dosbox.end(), dosbox_arguments.begin(), dosbox_arguments.end());
   if (!launch.bwrap) return dosbox;
@@ -44,14 +46,18 @@ std::vector<std::string> DosboxCommand(const DosboxLaunch& launch, const std::st
   plan.display_socket = launch.display_socket;
   plan.xauthority = launch.xauthority;
   plan.info_fd = info_fd;
-  std::vector<std::string> command = {*launch.bwrap};
-  const std::vector<std::string> sandbox = SandboxArguments(plan, dosbox);
-  command.insert(command.end(), sandbox.begin(), sandbox.end());
+  plan.read_only_files = launch.host_programs;
+  options_fd = ArgumentsFile(SandboxOptions(plan));
+  if (options_fd < 0) return std::nullopt;
+  // DOSBox's command stays on bwrap's own command line, where a look at the
+  // processes finds the run folder it names.
+  std::vector<std::string> command = {*launch.bwrap, "--args", std::to_string(options_fd), "--"};
+  command.insert(command.end(), dosbox.begin(), dosbox.end());
   return command;
 }
 
 [[noreturn]] void ExecDosbox(std::vector<std::string> command, const std::string& folder,
-                             bool headless, pid_t interpreter, int info_fd,
+                             bool headless, pid_t interpreter, int info_fd, int options_fd,
                              const sigset_t& signal_mask) {
   // Gone with the interpreter, however it ends.
   if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != interpreter) _exit(127);
@@ -59,7 +65,8 @@ std::vector<std::string> DosboxCommand(const DosboxLaunch& launch, const std::st
   const int null_in = open("/dev/null", O_RDONLY);
   const int log = open((folder + "/dosbox.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (null_in < 0 || log < 0 || dup2(null_in, 0) < 0 || dup2(log, 1) < 0 || dup2(log, 2) < 0 ||
-      chdir(folder.c_str()) != 0 || (info_fd >= 0 && fcntl(info_fd, F_SETFD, 0) != 0)) {
+      chdir(folder.c_str()) != 0 || (info_fd >= 0 && fcntl(info_fd, F_SETFD, 0) != 0) ||
+      (options_fd >= 0 && fcntl(options_fd, F_SETFD, 0) != 0)) {
     _exit(127);
   }
   // The palmtop's DOSBox has no sound (nosound), and no sound device is in
@@ -85,7 +92,14 @@ std::optional<int> StartAndWait(const DosboxLaunch& launch, const std::string& f
                                 const RunObserver& observer) {
   int info[2] = {-1, -1};
   if (launch.bwrap && pipe2(info, O_CLOEXEC) != 0) return std::nullopt;
-  const std::vector<std::string> command = DosboxCommand(launch, folder, dosbox_arguments, info[1]);
+  int options = -1;
+  const std::optional<std::vector<std::string>> command =
+      DosboxCommand(launch, folder, dosbox_arguments, info[1], options);
+  if (!command) {
+    close(info[0]);
+    close(info[1]);
+    return std::nullopt;
+  }
   SignalsForwarded forwarded;
   // A signal between the fork and the note of the child's id waits for it.
   sigset_t forwarded_signals, mask;
@@ -94,8 +108,9 @@ std::optional<int> StartAndWait(const DosboxLaunch& launch, const std::string& f
   sigprocmask(SIG_BLOCK, &forwarded_signals, &mask);
   const pid_t interpreter = getpid();
   const pid_t pid = fork();
-  if (pid == 0) ExecDosbox(command, folder, launch.headless, interpreter, info[1], mask);
+  if (pid == 0) ExecDosbox(*command, folder, launch.headless, interpreter, info[1], options, mask);
   if (info[1] >= 0) close(info[1]);
+  if (options >= 0) close(options);
   if (pid > 0) {
     forwarded.Waiting(pid);
     if (!launch.bwrap) forwarded.Adopt(pid);
@@ -135,14 +150,22 @@ std::optional<StartedDosbox> StartDosbox(const DosboxLaunch& launch, const std::
                                          const std::vector<std::string>& dosbox_arguments) {
   int info[2] = {-1, -1};
   if (launch.bwrap && pipe2(info, O_CLOEXEC) != 0) return std::nullopt;
-  const std::vector<std::string> command = DosboxCommand(launch, folder, dosbox_arguments, info[1]);
+  int options = -1;
+  const std::optional<std::vector<std::string>> command =
+      DosboxCommand(launch, folder, dosbox_arguments, info[1], options);
+  if (!command) {
+    if (info[0] >= 0) close(info[0]);
+    if (info[1] >= 0) close(info[1]);
+    return std::nullopt;
+  }
   // DOSBox runs with no signal held back, whatever its starter holds.
   sigset_t none;
   sigemptyset(&none);
   const pid_t starter = getpid();
   const pid_t pid = fork();
-  if (pid == 0) ExecDosbox(command, folder, launch.headless, starter, info[1], none);
+  if (pid == 0) ExecDosbox(*command, folder, launch.headless, starter, info[1], options, none);
   if (info[1] >= 0) close(info[1]);
+  if (options >= 0) close(options);
   if (pid < 0) {
     if (info[0] >= 0) close(info[0]);
     return std::nullopt;

@@ -18,6 +18,7 @@ struct DosboxLaunch {
   std::string dosbox;
   std::optional<std::string> bwrap;  // nothing: no sandbox
   std::vector<std::string> drive_folders;
+  std::vector<std::string> host_programs;  // in the drives, kept read-only in the sandbox
   bool headless = true;
   std::string display_socket;
   std::string xauthority;

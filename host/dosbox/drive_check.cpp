@@ -56,7 +56,9 @@ class DriveWalk {
  public:
   explicit DriveWalk(const std::vector<CheckedDrive>& drives) : drives_(drives) {}
 
-  std::optional<std::string> Walk(const CheckedDrive& drive) {
+  // Walks one drive, adding its host programs to `host_programs`.
+  std::optional<std::string> Walk(const CheckedDrive& drive,
+                                  std::vector<std::string>& host_programs) {
     std::vector<std::string> pending = {""};  // folders relative to the drive's
     while (!pending.empty()) {
       const std::string relative = pending.back();
@@ -80,11 +82,14 @@ class DriveWalk {
             return DosPathText(drive, entry) +
                    " is a link that leads outside the palmtop's drives" + kNothingRuns;
           }
-        } else if (S_ISREG(info.st_mode) && info.st_nlink > 1) {
-          return DosPathText(drive, entry) +
-                 " has another name on the host (a hard link), through which DOSBox would "
-                 "write" +
-                 kNothingRuns;
+        } else if (S_ISREG(info.st_mode)) {
+          if (info.st_nlink > 1) {
+            return DosPathText(drive, entry) +
+                   " has another name on the host (a hard link), through which DOSBox would "
+                   "write" +
+                   kNothingRuns;
+          }
+          if ((info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0) host_programs.push_back(host);
         }
       }
     }
@@ -122,12 +127,23 @@ class DriveWalk {
 
 }  // namespace
 
-std::optional<std::string> RefusedDriveEntry(const std::vector<CheckedDrive>& drives) {
+DriveCheck CheckDrives(const std::vector<CheckedDrive>& drives) {
+  DriveCheck check;
   DriveWalk walk(drives);
   for (const CheckedDrive& drive : drives) {
-    if (std::optional<std::string> refusal = walk.Walk(drive)) return refusal;
+    check.refusal = walk.Walk(drive, check.host_programs);
+    if (check.refusal) break;
   }
-  return std::nullopt;
+  return check;
+}
+
+std::optional<std::string> RefusedDriveFolder(char letter, const std::string& named_folder) {
+  struct stat info;
+  if (lstat(named_folder.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return std::nullopt;
+  return "drive " + std::string(1, letter) +
+         ":'s folder is a link, which puts the drive elsewhere than its own folder in the "
+         "palmtop root" +
+         kNothingRuns;
 }
 
 }  // namespace qel

@@ -247,8 +247,8 @@ int Keeper::Report(int wait_status) {
   pipe_fd_ = -1;
   if (!running_) return 1;
   SaidLines said;
-  const int status = ReportRunEnd("qelcmd: " + program_ + ": ", folder_, wait_status, said);
-  if (keeper_fd_ >= 0) SendLinkMessage(keeper_fd_, EndMessage({status, said.said}));
+  const DosboxEnd end = ReportRunEnd("qelcmd: " + program_ + ": ", folder_, wait_status, said);
+  if (keeper_fd_ >= 0) SendLinkMessage(keeper_fd_, EndMessage({end.status, end.failed, said.said}));
   return 0;
 }
 
@@ -282,7 +282,19 @@ std::string RunSetup(const DosboxLaunch& launch, const std::string& folder) {
   std::string setup = "dosbox " + launch.dosbox + "\nbwrap " + launch.bwrap.value_or("") +
                       "\ndisplay " + launch.display_socket + "\nxauthority " + launch.xauthority +
                       "\nheadless " + (launch.headless ? "1" : "0") + "\n";
-  for (const std::string& drive : launch.drive_folders) setup += "drive " + drive + "\n";
+  // The sandbox binds the drives and keeps the host programs read-only as
+  // they were when it was made: the same files, not only the same names (a
+  // folder or a program put in the place of another is not in it).
+  auto file = [](const std::string& path) {
+    struct stat info {};
+    const bool there = stat(path.c_str(), &info) == 0;
+    return path + " " + (there ? std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino)
+                               : std::string("-"));
+  };
+  for (const std::string& drive : launch.drive_folders) setup += "drive " + file(drive) + "\n";
+  for (const std::string& program : launch.host_programs) {
+    setup += "read-only " + file(program) + "\n";
+  }
   // What DOSBox itself reads of its environment.
   for (const char* variable : {"DISPLAY", "SDL_VIDEODRIVER"}) {
     const char* value = std::getenv(variable);

@@ -8,6 +8,7 @@
 #include "host/bios/host_palmtop.h"
 #include "host/dosbox/dosbox_config.h"
 #include "host/dosbox/dosbox_runner.h"
+#include "host/dosbox/dosbox_sandbox.h"
 #include "host/dosbox/drive_check.h"
 #include "host/dosbox/ready_dosbox.h"
 #include "host/drives/root_files.h"
@@ -48,10 +49,6 @@ char PrivateDriveLetter(const std::vector<DosboxMount>& drives) {
   return 0;
 }
 
-// DOSBox has a Z: of its own, for its programs; the palmtop's z/ cannot be
-// mounted over it.
-constexpr char kDosboxOwnDrive = 'Z';
-
 // Refuses a DOS path that DOSBox would not take as the host has it.
 void CheckDosboxNames(char letter, const std::vector<std::string>& names) {
   for (const std::string& name : names) {
@@ -71,8 +68,16 @@ DosboxRun PlanDrives(const HostEnvironment& environment, const std::string& fold
   fs::create_directory(folder + "/drives", error);
   for (int drive = 0; drive < 26; ++drive) {
     const char letter = static_cast<char>('A' + drive);
+    if (letter == kDosboxOwnDrive) continue;
+    // Asked before the folder is taken as a drive, which follows a link
+    // that stays in the root (to the root itself) and leaves out one that
+    // does not (to a parent), as if the drive were missing.
+    if (const std::optional<std::string> refusal =
+            RefusedDriveFolder(letter, folders.root() + "/" + static_cast<char>('a' + drive))) {
+      throw RunPlanFailure{*refusal};
+    }
     const std::optional<std::string> host = folders.DriveFolder(drive);
-    if (!host || letter == kDosboxOwnDrive) continue;
+    if (!host) continue;
     const std::string real = fs::canonical(*host, error).string();
     // DOSBox reads the mount through a link of the run's own, so that no
     // character of the root's path has a meaning in a DOS command.
@@ -83,9 +88,15 @@ DosboxRun PlanDrives(const HostEnvironment& environment, const std::string& fold
     checked.push_back(CheckedDrive{letter, real});
     launch.drive_folders.push_back(real);
   }
-  if (const std::optional<std::string> refusal = RefusedDriveEntry(checked)) {
-    throw RunPlanFailure{*refusal};
+  DriveCheck check = CheckDrives(checked);
+  if (check.refusal) throw RunPlanFailure{*check.refusal};
+  if (launch.bwrap && check.host_programs.size() > kMostReadOnlyFiles) {
+    throw RunPlanFailure{"the drives hold more than " + std::to_string(kMostReadOnlyFiles) +
+                         " files with an execute bit, and the sandbox keeps no more than that "
+                         "read-only to DOS programs; take the bit from those that are no host "
+                         "programs (chmod a-x); no DOS program runs while they are there"};
   }
+  launch.host_programs = std::move(check.host_programs);
   run.private_drive = DosboxMount{PrivateDriveLetter(run.drives), folder + "/own"};
   if (run.private_drive.letter == 0) {
     throw RunPlanFailure{"no drive letter is left for DOSBox's own use"};
@@ -107,9 +118,7 @@ DosboxRun PlanRun(const HostEnvironment& environment, HostDos& dos, DosProgramKi
   run.current_drive = static_cast<char>('A' + drive);
   for (const char letter : {program_letter, run.current_drive}) {
     if (letter == kDosboxOwnDrive) {
-      throw RunPlanFailure{
-          "DOSBox keeps drive Z: for its own programs, so the palmtop's Z: is not "
-          "mounted in it"};
+      throw RunPlanFailure{kDosboxOwnDriveRefusal};
     }
   }
   CheckDosboxNames(program_letter, program->names);

@@ -44,19 +44,23 @@ bool SandboxRefused(const std::string& folder) {
          !SandboxError(ReadWhole(folder + "/dosbox.log")).empty();
 }
 
-int ReportRunEnd(const std::string& prefix, const std::string& folder, int wait_status,
-                 Console& console) {
+DosboxEnd ReportRunEnd(const std::string& prefix, const std::string& folder, int wait_status,
+                       Console& console) {
   const RunStatus status = ParseRunStatus(ReadWhole(folder + "/own/" + kErrorlevelFile));
   const std::string log = ReadWhole(folder + "/dosbox.log");
   const std::string error = DosboxError(log);
   const bool clean_end = error.empty() && WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
   std::string why;
+  // A program that began has run, however DOSBox then ended.
+  bool failed = true;
   switch (status.outcome) {
     case RunOutcome::kEnded:
-      return status.errorlevel;
+      return {status.errorlevel, false};
     case RunOutcome::kStarted:
-      if (clean_end) return 0;  // DOSBox ended before the program did (its window was closed)
+      // DOSBox ended before the program did (its window was closed).
+      if (clean_end) return {0, false};
       why = "DOSBox stopped while it ran";
+      failed = false;
       break;
     case RunOutcome::kProgramMissing:
       why = "DOSBox does not see the program where the host has it";
@@ -67,7 +71,7 @@ int ReportRunEnd(const std::string& prefix, const std::string& folder, int wait_
     case RunOutcome::kNotReached:
       if (const std::string sandbox = SandboxError(log); !sandbox.empty()) {
         console.Err(prefix + "DOSBox's sandbox could not be made: " + sandbox + "\n");
-        return 1;
+        return {};
       }
       why = "DOSBox ended before it started the program";
       break;
@@ -80,7 +84,7 @@ int ReportRunEnd(const std::string& prefix, const std::string& folder, int wait_
     why += ": exit status " + std::to_string(WEXITSTATUS(wait_status));
   }
   console.Err(prefix + why + "\n");
-  return 1;
+  return {1, failed};
 }
 
 }  // namespace qel

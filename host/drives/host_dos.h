@@ -53,6 +53,9 @@ class HostDos : public Dos {
   // Called just before a program found by Exec replaces this one: what the
   // program still has to finish (the palmtop's state on the disk) is done.
   void SetBeforeExec(std::function<void()> before_exec) { before_exec_ = std::move(before_exec); }
+  // What the loader said of the launch before this start.
+  void SetLastLaunchFailed(bool failed) { last_launch_failed_ = failed; }
+  bool LastLaunchFailed() override { return last_launch_failed_; }
 
   // The existing host file or directory a DOS path names.
   std::optional<std::string> HostPathOf(std::string_view path) const;
@@ -91,6 +94,7 @@ class HostDos : public Dos {
   std::unique_ptr<uint8_t[]> spare_buffer_;
   bool critical_errors_fail_ = false;
   std::function<void()> before_exec_;
+  bool last_launch_failed_ = false;
 };
 
 }  // namespace qel

@@ -15,8 +15,9 @@
 //                   the application and qel is about to exec the command
 //                   interpreter
 //   loader -> qel   'c' the text screen is back (the answer to 'C'),
-//                   'h' the terminal has the zoom's size (the answer to
-//                   'H'): qel may exec now,
+//                   'h' C(2) R(2) the terminal has the zoom's size, C
+//                   columns and R rows as read back from it when the
+//                   answer went (the answer to 'H'): qel may exec now,
 //                   'k' LO HI a key code, 'x' the window was closed,
 //                   'q' stop at once (the quit code: the key script cannot go on),
 //                   'p' X(2) Y(2) F(1) a click on palmtop pixel (X, Y),

@@ -64,6 +64,9 @@ class MachineWindow {
   // Whether such a window shows now; `picture` gets its picture whenever it
   // changed since the last call.
   virtual GuestUpdate UpdateGuest(GuestPicture& /*picture*/) { return GuestUpdate::kNone; }
+  // What the window had to say as it opened (a scale that did not fit the
+  // desktop), one line; empty when nothing.
+  virtual std::string OpeningWarning() const { return {}; }
   // A descriptor that turns readable when the window has news for
   // NextInput or UpdateGuest that the caller's own wait would not see; -1
   // when there is none.

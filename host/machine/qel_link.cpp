@@ -8,9 +8,9 @@
 
 namespace qel {
 
-bool QelLink::Open(const SharedFrame& screen, const QuitReportPipe* quit_report,
-                   std::vector<std::string>& environment, std::vector<int>& inherited,
-                   std::string& failure) {
+bool QelLink::Open(const SharedFrame& screen, const ReportPipe* quit_report,
+                   const ReportPipe* launch_report, std::vector<std::string>& environment,
+                   std::vector<int>& inherited, std::string& failure) {
   Close();
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
@@ -20,13 +20,18 @@ bool QelLink::Open(const SharedFrame& screen, const QuitReportPipe* quit_report,
   fd_ = pair[0];
   qel_end_ = pair[1];
   handed_over_ = false;
-  environment.push_back(std::string(kMachineScreenVariable) + "=3");
-  environment.push_back(std::string(kMachineChannelVariable) + "=4");
-  inherited.push_back(screen.fd());
-  inherited.push_back(qel_end_);
-  if (quit_report != nullptr) {
-    environment.push_back(std::string(kQuitReportVariable) + "=5");
-    inherited.push_back(quit_report->write_fd());
+  // Each descriptor is given the number 3 and on, in the order of `inherited`.
+  const auto inherit = [&](const char* variable, int fd) {
+    environment.push_back(std::string(variable) + "=" + std::to_string(3 + inherited.size()));
+    inherited.push_back(fd);
+  };
+  inherit(kMachineScreenVariable, screen.fd());
+  inherit(kMachineChannelVariable, qel_end_);
+  if (quit_report != nullptr && quit_report->ok()) {
+    inherit(kQuitReportVariable, quit_report->write_fd());
+  }
+  if (launch_report != nullptr && launch_report->ok()) {
+    inherit(kLaunchReportVariable, launch_report->write_fd());
   }
   return true;
 }
@@ -78,7 +83,14 @@ QelLink::Event QelLink::Next() {
 
 void QelLink::TextBack() { Send(std::string(1, channel::kTextBack)); }
 
-void QelLink::HandedOver() { Send(std::string(1, channel::kHandedOver)); }
+void QelLink::HandedOver(int columns, int rows) {
+  std::string message(1, channel::kHandedOver);
+  for (const int value : {columns, rows}) {
+    message += static_cast<char>(value & 0xFF);
+    message += static_cast<char>(value >> 8 & 0xFF);
+  }
+  Send(message);
+}
 
 // Each answer to a key wait ends that wait: the next key needs a request of
 // its own.

@@ -23,12 +23,13 @@ class QelLink {
   QelLink& operator=(const QelLink&) = delete;
 
   // A new channel: adds to `environment` and `inherited` what the next qel
-  // needs to find the shared screen, the channel and the quit report, which
-  // it gets as descriptors 3, 4 and 5. False with the reason when the
+  // needs to find the shared screen, the channel, the quit report and the
+  // command interpreter's launch report (see quit_report.h), which it gets
+  // as descriptors 3, 4 and the next ones. False with the reason when the
   // system gives no channel.
-  bool Open(const SharedFrame& screen, const QuitReportPipe* quit_report,
-            std::vector<std::string>& environment, std::vector<int>& inherited,
-            std::string& failure);
+  bool Open(const SharedFrame& screen, const ReportPipe* quit_report,
+            const ReportPipe* launch_report, std::vector<std::string>& environment,
+            std::vector<int>& inherited, std::string& failure);
   // qel has started, or failed to: the machine keeps its own end only.
   void Started(bool started);
   // The channel is gone: qel handed over or ended.
@@ -47,7 +48,9 @@ class QelLink {
   Event Next();
 
   void TextBack();
-  void HandedOver();
+  // The answer says the size the terminal has as it goes, read back from
+  // the terminal: what the program about to start will find.
+  void HandedOver(int columns, int rows);
   void GiveKey(KeyCode code);
   void GivePointer(const std::string& message);
   // qel's end, at its key wait: the window closed, or the machine stopped.

@@ -9,7 +9,8 @@
 // chain runs on, in the geometry of the palmtop's current zoom; keys go to
 // qel when it waits for one (the pause prompt), else to the terminal as a
 // terminal sends them. What the programs write also goes, as it comes, to
-// the loader's standard output.
+// the loader's standard output, which never holds the session up (see
+// OutputCopy).
 //
 // Headless, keys come from a key script, a token at a time, each one only
 // once a program waits for input, so that a script (and its "!snap") sees

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <deque>
 #include <optional>
+#include <string_view>
 
 #include "host/machine/crash_guard.h"
 #include "host/machine/key_script_pacer.h"
@@ -17,6 +18,7 @@
 #include "host/machine/settle_watch.h"
 #include "host/machine/window_view.h"
 #include "host/screen/png_snapshot.h"
+#include "host/terminal/output_copy.h"
 #include "host/terminal/pseudo_terminal.h"
 #include "host/terminal/terminal_traffic.h"
 #include "host/terminal/text_screen.h"
@@ -32,6 +34,26 @@ constexpr int kStoppedStatus = 1;
 // From a hang-up (or a closed window) to the end by force.
 constexpr milliseconds kHangUpGrace{5000};
 constexpr milliseconds kWindowTick{10};
+// At the session's end, what waits in the copy of the output goes to a
+// reader that takes it within this time.
+constexpr milliseconds kCopyGrace{2000};
+
+// The loader's own messages while the copy of the output holds its
+// standard output: they go in the copy's turn, never waiting for its
+// reader either (a screenshot's note must not freeze the window).
+class CopiedConsole : public Console {
+ public:
+  CopiedConsole(Console& console, OutputCopy& copy) : console_(console), copy_(copy) {}
+  void Out(std::string_view text) override { copy_.Add(text); }
+  void Err(std::string_view text) override { console_.Err(text); }
+  void Flush() override { console_.Flush(); }
+
+ private:
+  Console& console_;
+  OutputCopy& copy_;
+};
+// The title while a stopped session waits to be read.
+const std::string kStoppedTitleText = "QEL stopped · a key or closing the window ends it";
 
 // One session of the machine: qel started again and again on one screen,
 // one keyboard and one terminal, until it quits.
@@ -42,10 +64,13 @@ class Session : private KeyScriptPacer::Target {
 
  private:
   // The session's story.
+  int RunChains();
   bool Prepare();
   bool StartQel(std::string& failure);
   int RunChain();
   void EndChain();
+  int Stopped(const std::string& message, bool loaders_own);
+  void HoldStop();
 
   // What comes in.
   void ReadTerminal();
@@ -55,6 +80,7 @@ class Session : private KeyScriptPacer::Target {
   // Where keys go.
   void PumpWindow();
   void GivePointer(const WindowInput& input);
+  void TakeScreenshot();
 
   // How a chain ends.
   void HangUpWith(int signal_number);
@@ -80,6 +106,7 @@ class Session : private KeyScriptPacer::Target {
   std::unique_ptr<PseudoTerminal> terminal_;
   std::unique_ptr<SharedFrame> shared_;
   std::unique_ptr<TextScreen> text_;
+  std::unique_ptr<OutputCopy> copy_;
   std::unique_ptr<TerminalTraffic> traffic_;
   std::unique_ptr<PalmtopWatch> watch_;
   std::optional<KeyScriptPacer> script_;
@@ -92,7 +119,16 @@ class Session : private KeyScriptPacer::Target {
   QelLink qel_;
   std::optional<Clock::time_point> hung_up_;
   bool closing_ = false;
+  // The session is ending: the window closed, or the script's end hung a
+  // chain up. The qel started after that is the last: it quits, or the
+  // session ends without it.
+  bool ending_ = false;
+  bool last_qel_ = false;
   int fatal_code_ = 0;
+  // The program the last chain launched could not run: the next qel waits
+  // for a key on the text screen that says why.
+  ReportPipe launch_report_;
+  bool launch_failed_ = false;
 
   // The window.
   std::deque<WindowInput> window_input_;  // keys, clicks and the wheel
@@ -101,6 +137,7 @@ class Session : private KeyScriptPacer::Target {
   bool guest_shows_ = false;
   ProgramTitle title_;
   TitleNotice notice_;
+  bool holding_ = false;  // stopped, waiting for the user to have read why
 };
 
 Session::Session(MachineSettings settings) : settings_(std::move(settings)) {
@@ -109,26 +146,82 @@ Session::Session(MachineSettings settings) : settings_(std::move(settings)) {
   }
 }
 
-// The loader's whole life: qel again after every exit but its quit, unless
-// it keeps dying.
 int Session::Run() {
+  const int status = RunChains();
+  if (copy_) copy_->Finish(kCopyGrace);
+  return status;
+}
+
+// The loader's whole life: qel again after every exit but its quit, unless
+// it keeps dying, or did not quit when the session was ending.
+int Session::RunChains() {
   if (!Prepare()) return kStoppedStatus;
   for (;;) {
     std::string failure;
     if (!StartQel(failure)) {
-      settings_.console->Err("qelrun: cannot start " + settings_.qel_argv[0] + ": " + failure +
-                             "\n");
-      return kStoppedStatus;
+      return Stopped("qelrun: cannot start " + settings_.qel_argv[0] + ": " + failure + "\n",
+                     true);
     }
     const int status = RunChain();
     // Read after every run, so a report never lingers into the next one.
-    const bool quit = settings_.quit_report == nullptr || settings_.quit_report->TakeQuit();
+    const QelReport report = settings_.quit_report != nullptr
+                                 ? ParseQelReport(settings_.quit_report->Take())
+                                 : QelReport{true, ""};
+    launch_failed_ = LaunchFailedIn(launch_report_.Take()) && qel_.handed_over();
     if (fatal_code_ != 0) return fatal_code_;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kQuitCode) return quit ? 0 : kStoppedStatus;
-    if (guard_.NoteChainEnd(status, qel_.handed_over(), CrashGuard::Clock::now())) {
-      settings_.console->Err(CrashGuard::StopMessage(status));
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kQuitCode) {
+      if (report.quit) return 0;
+      if (!report.stop_message.empty() || !qel_.handed_over()) {
+        return Stopped(report.stop_message, false);
+      }
+      // Not qel's stop: the program it launched ended with the very code.
+      return Stopped("qelrun: the program QEL launched ended with " + std::to_string(kQuitCode) +
+                         ", the code that stops QEL\n",
+                     true);
+    }
+    if (last_qel_) {
+      settings_.console->Err(closing_ ? "qelrun: qel did not quit after the window closed; stopping\n"
+                                      : "qelrun: qel did not quit at the end of the key script; "
+                                        "stopping\n");
       return kStoppedStatus;
     }
+    if (guard_.NoteChainEnd(status, qel_.handed_over(), CrashGuard::Clock::now())) {
+      return Stopped(CrashGuard::StopMessage(status), true);
+    }
+  }
+}
+
+// The session ends without a quit. Its message goes to standard error; in
+// a window it also stands on the text screen (qel's own is there already,
+// as it wrote it) until the user has read it, as a fatal message stands on
+// the palmtop's screen.
+int Session::Stopped(const std::string& message, bool loaders_own) {
+  if (!message.empty()) {
+    settings_.console->Err(message);
+    settings_.console->Flush();
+  }
+  // A closed window has nothing left to hold the message on.
+  if (!settings_.window || closing_) return kStoppedStatus;
+  if (loaders_own) {
+    std::string lines = "\r\n";
+    for (const char c : message) lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    text_->Feed(lines);
+  }
+  HoldStop();
+  return kStoppedStatus;
+}
+
+void Session::HoldStop() {
+  holding_ = true;
+  while (settings_.window) {
+    ReadTerminal();  // the last of what the chain wrote
+    Present();
+    const std::optional<WindowInput> input =
+        settings_.window->NextInput(view_.shown(), static_cast<int>(kWindowTick.count()));
+    if (!input) continue;
+    if (input->kind == WindowInput::Kind::kKey || input->kind == WindowInput::Kind::kClose) return;
+    // The text screen takes no pointer; a screenshot is still one.
+    if (input->kind == WindowInput::Kind::kScreenshot) TakeScreenshot();
   }
 }
 
@@ -143,16 +236,20 @@ bool Session::Prepare() {
     return false;
   }
   text_ = std::make_unique<TextScreen>(geometry.columns, geometry.rows, settings_.fonts);
-  traffic_ = std::make_unique<TerminalTraffic>(*terminal_, *text_, settings_.copy_fd);
+  if (settings_.copy_fd >= 0) copy_ = std::make_unique<OutputCopy>(settings_.copy_fd);
+  traffic_ = std::make_unique<TerminalTraffic>(*terminal_, *text_, copy_.get());
   return true;
 }
 
 // qel starts on the text screen as the last program left it, sized for the
-// zoom and with the terminal's settings as opened, but with no sequence of
-// that program's open and its cursor showing.
+// zoom and with the terminal's settings as opened, its output flowing (a
+// Ctrl+S typed into that program, or its tcflow, must not leave qel's
+// title, "Loading..." or pause prompt waiting for ever), but with no
+// sequence of that program's open and its cursor showing.
 bool Session::StartQel(std::string& failure) {
   watch_->SizeForAProgram(*text_, *terminal_);
   terminal_->RestoreSettings();
+  terminal_->StartOutput();
   text_->EndProgram();
   std::vector<std::string> environment = settings_.environment;
   if (settings_.window) {
@@ -160,8 +257,14 @@ bool Session::StartQel(std::string& failure) {
     const std::string guest = settings_.window->GuestVariable();
     if (!guest.empty()) environment.push_back(guest);
   }
+  // Once only: the start after the launch that failed.
+  if (launch_failed_) environment.push_back(std::string(kLaunchFailedVariable) + "=1");
+  launch_failed_ = false;
   std::vector<int> inherited;
-  if (!qel_.Open(*shared_, settings_.quit_report, environment, inherited, failure)) return false;
+  if (!qel_.Open(*shared_, settings_.quit_report, &launch_report_, environment, inherited,
+                 failure)) {
+    return false;
+  }
   if (settings_.dos) settings_.dos->ChainStarts(environment, inherited);
   chain_ = terminal_->Start(settings_.qel_argv, environment, inherited, failure);
   qel_.Started(chain_ >= 0);
@@ -169,7 +272,14 @@ bool Session::StartQel(std::string& failure) {
   if (chain_ < 0) return false;
   chain_watch_ = static_cast<int>(syscall(SYS_pidfd_open, chain_, 0));
   if (script_) script_->NewRun();
-  hung_up_.reset();
+  last_qel_ = ending_;
+  // After a close, qel has the grace of a hang-up to reach its key wait,
+  // where it quits; at the script's end it is paced as any qel.
+  if (closing_) {
+    hung_up_ = Clock::now();
+  } else {
+    hung_up_.reset();
+  }
   settle_.TurnStarts();
   return true;
 }
@@ -180,6 +290,7 @@ int Session::RunChain() {
   for (;;) {
     std::vector<pollfd> watched = {{terminal_->master_fd(), POLLIN, 0}};
     if (traffic_->HasPending()) watched[0].events |= POLLOUT;
+    if (copy_ && copy_->Waiting()) watched.push_back({copy_->fd(), POLLOUT, 0});
     if (chain_watch_ >= 0) watched.push_back({chain_watch_, POLLIN, 0});
     if (qel_.connected()) watched.push_back({qel_.fd(), POLLIN, 0});
     if (watch_->fd() >= 0) watched.push_back({watch_->fd(), POLLIN, 0});
@@ -215,6 +326,7 @@ int Session::RunChain() {
       GiveKey(key::kEsc);  // no keyboard at all: as at the end of a script
     }
     FlushTerminal();
+    if (copy_) copy_->Write();
     Overtime();
     Present();
   }
@@ -251,6 +363,9 @@ void Session::ReadQel() {
         ReadTerminal();
         traffic_->StartBlankScreen();
         ReadState();
+        // What qel writes next ("Loading...", a fatal message) must not
+        // wait on output stopped by a Ctrl+S typed before its screen opened.
+        terminal_->StartOutput();
         qel_.TextBack();
         break;
       case QelLink::Event::kKeyWanted:
@@ -258,12 +373,16 @@ void Session::ReadQel() {
         // qel's screen is up: the time to start a DOSBox for the next launch.
         if (settings_.dos) settings_.dos->QelWaits();
         break;
-      case QelLink::Event::kHandOver:
+      case QelLink::Event::kHandOver: {
         // qel waits for the answer before it execs: the application starts
-        // on a terminal of its zoom's size, never the size before it.
+        // on a terminal of its zoom's size, never the size before it, and
+        // with its output flowing.
         watch_->SizeForAProgram(*text_, *terminal_);
-        qel_.HandedOver();
+        terminal_->StartOutput();
+        const TerminalSize size = terminal_->Size();
+        qel_.HandedOver(size.columns, size.rows);
         break;
+      }
       case QelLink::Event::kGone:
         // The text screen shows from now on.
         ReadState();
@@ -312,14 +431,9 @@ void Session::PumpWindow() {
       case WindowInput::Kind::kWheel:
         window_input_.push_back(*input);
         break;
-      case WindowInput::Kind::kScreenshot: {
-        Framebuffer frame;
-        Compose(frame, true);
-        if (const std::optional<std::string> path = SaveScreenshot(frame, *settings_.console)) {
-          notice_.Show(std::string("QEL · screenshot saved to ") + *path);
-        }
+      case WindowInput::Kind::kScreenshot:
+        TakeScreenshot();
         break;
-      }
       case WindowInput::Kind::kClose:
         CloseWindow();
         return;
@@ -338,6 +452,15 @@ void Session::PumpWindow() {
   }
 }
 
+void Session::TakeScreenshot() {
+  Framebuffer frame;
+  Compose(frame, true);
+  std::optional<CopiedConsole> copied;
+  if (copy_) copied.emplace(*settings_.console, *copy_);
+  Console& console = copied ? static_cast<Console&>(*copied) : *settings_.console;
+  notice_.Show(SaveScreenshot(frame, console));
+}
+
 // A program waits for input and its screen is complete.
 bool Session::Settled() {
   if (qel_.key_wanted()) return true;
@@ -352,7 +475,11 @@ void Session::EndInput() {
   FlushTerminal();
 }
 
-void Session::HangUp() { HangUpWith(SIGHUP); }
+// The script's end: the qel started after this hang-up is the last.
+void Session::HangUp() {
+  ending_ = true;
+  HangUpWith(SIGHUP);
+}
 
 void Session::HangUpWith(int signal_number) {
   hung_up_ = Clock::now();
@@ -387,15 +514,18 @@ void Session::Stop(const std::string& message) {
 }
 
 // Closing the window is a hang-up, as closing a terminal is: the program
-// on the text screen ends, and qel, at its next key wait, quits.
+// on the text screen ends, and qel, at its next key wait, quits. Whatever
+// runs has the grace of a hang-up to do so before it is ended by force, so
+// that the loader never outlives its window.
 void Session::CloseWindow() {
-  closing_ = true;
+  closing_ = ending_ = true;
   settings_.window.reset();
   guest_shows_ = false;
+  hung_up_ = Clock::now();
   if (qel_.key_wanted()) {
     GiveKey(0);
   } else if (!qel_.graphics()) {
-    HangUp();
+    HangUpWith(SIGHUP);
   }
 }
 
@@ -420,10 +550,12 @@ void Session::Compose(Framebuffer& frame, bool cursor_on) const {
 // starting) leaves the loader idle.
 void Session::Present() {
   if (!settings_.window) return;
+  // The program the ready DOSBox runs: no process of the chain names it.
   const std::string ready_program = settings_.dos ? settings_.dos->ReadyProgram() : "";
   const std::string& title = notice_.Over(
-      ready_program.empty() ? title_.Of(chain_, qel_.graphics() || qel_.connected())
-                            : ready_program);
+      holding_                ? kStoppedTitleText
+      : ready_program.empty() ? title_.Of(chain_, qel_.graphics() || qel_.connected())
+                              : ready_program);
   const TextGeometry& geometry = watch_->geometry();
   const uint8_t display_bits = watch_->display_bits();
   if (settings_.dos) {

@@ -89,18 +89,19 @@ const std::string& ProgramTitle::Of(pid_t chain, bool qel_runs) {
   return title_;
 }
 
-std::optional<std::string> SaveScreenshot(const Framebuffer& frame, Console& console) {
+std::string SaveScreenshot(const Framebuffer& frame, Console& console) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   const std::string path = FreeScreenshotPath(ScreenshotFolder(), local);
   if (!WritePngSnapshot(frame, path)) {
     console.Err("qelrun: cannot write the screenshot " + path + "\n");
-    return std::nullopt;
+    console.Flush();
+    return "QEL · screenshot not saved: cannot write " + path;
   }
   console.Out("qelrun: screenshot saved to " + path + "\n");
   console.Flush();
-  return path;
+  return "QEL · screenshot saved to " + path;
 }
 
 void TitleNotice::Show(const std::string& text) {

@@ -79,11 +79,12 @@ class ProgramTitle {
 
 // Saves `frame` as a new PNG where screenshots go (see ScreenshotFolder)
 // and says where on standard output, or on standard error that it could
-// not. The path written, or nothing.
-std::optional<std::string> SaveScreenshot(const Framebuffer& frame, Console& console);
+// not. What the title is to say of it.
+std::string SaveScreenshot(const Framebuffer& frame, Console& console);
 
-// The title that says where a screenshot went, shown a few seconds in the
-// place of the usual one: a window started from a desktop has no terminal.
+// The title that says where a screenshot went, or that it could not be
+// saved, shown a few seconds in the place of the usual one: a window
+// started from a desktop has no terminal.
 class TitleNotice {
  public:
   void Show(const std::string& text);

@@ -1,9 +1,11 @@
 // qel: the launcher on the host palmtop. Wires the host's DOS, palmtop,
 // screen, keys, clock, heap and console into one machine and runs QEL on it.
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/front_ends/front_end.h"
@@ -19,6 +21,20 @@
 
 namespace {
 
+// Standard error, remembered: when QEL stops, the loader is told what it said.
+class RememberingConsole : public qel::StdConsole {
+ public:
+  void Err(std::string_view text) override {
+    qel::StdConsole::Err(text);
+    constexpr size_t kLongest = 2048;  // far more than any stop says
+    errors_.append(text.substr(0, kLongest - std::min(kLongest, errors_.size())));
+  }
+  const std::string& errors() const { return errors_; }
+
+ private:
+  std::string errors_;
+};
+
 // The programs QEL hands over to run in other folders: they must find the
 // same root and log, so relative settings go on as absolute ones.
 // A setting given as it is exported already, the common case, stays as it is.
@@ -30,12 +46,15 @@ void Export(const char* name, const std::string& value) {
 void ExportAbsoluteSettings(const qel::HostEnvironment& environment) {
   Export("QEL_ROOT", environment.root);
   if (!environment.service_log.empty()) Export("QEL_SERVICE_LOG", environment.service_log);
+  if (!environment.screenshot_dir.empty()) Export("QEL_SCREENSHOT_DIR", environment.screenshot_dir);
 }
 
-qel::QelEnd RunOnHost(const std::vector<std::string>& arguments, qel::StdConsole& console) {
+qel::QelEnd RunOnHost(const std::vector<std::string>& arguments, bool launch_failed,
+                      qel::StdConsole& console) {
   const qel::HostEnvironment environment = qel::ReadHostEnvironment(console);
   ExportAbsoluteSettings(environment);
   qel::HostDos dos(environment.root);
+  dos.SetLastLaunchFailed(launch_failed);
   qel::HostPalmtop palmtop(environment.root, environment.service_log);
   qel::FrontEnd front_end = qel::MakeFrontEnd(environment, console);
   // The application runs on the palmtop as this launch left it, on the disk,
@@ -54,7 +73,7 @@ qel::QelEnd RunOnHost(const std::vector<std::string>& arguments, qel::StdConsole
 }  // namespace
 
 int main(int argc, char** argv) {
-  qel::StdConsole console;
+  RememberingConsole console;
   const std::vector<std::string> arguments(argv, argv + argc);
   // Started by hand: say so and touch nothing, before any host setting is
   // judged or a display is opened.
@@ -64,12 +83,21 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::optional<int> quit_report = qel::TakeQuitReportChannel();
+  const bool launch_failed = qel::TakeLaunchFailed();
+  int code = 0;
+  bool quit = false;
   try {
-    const qel::QelEnd end = RunOnHost(arguments, console);
-    if (end.quit && quit_report) qel::ReportQuit(*quit_report);
-    return end.exit_code;
+    const qel::QelEnd end = RunOnHost(arguments, launch_failed, console);
+    code = end.exit_code;
+    quit = end.quit;
   } catch (const qel::ProgramExit& exit) {
     console.Flush();
-    return exit.code;
+    code = exit.code;
   }
+  if (quit_report && quit) {
+    qel::ReportQuit(*quit_report);
+  } else if (quit_report && code == qel::kQuitCode) {
+    qel::ReportStop(*quit_report, console.errors());
+  }
+  return code;
 }

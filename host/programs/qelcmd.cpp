@@ -2,6 +2,9 @@
 // launch: finds the program by the drive rules and replaces itself with it,
 // so that the loader sees the program's own exit code. A DOS program (.COM,
 // .EXE, .BAT) runs in DOSBox instead, and its errorlevel is the exit code.
+// A program that cannot run is said on standard error, and the loader is
+// told (see host/machine/quit_report.h), so that QEL's next start waits
+// until the user has read why.
 //
 // The loader also starts it as "qelcmd ~ready" (with QEL_DOS_KEEPER) to keep
 // a DOSBox ready for its next DOS launch (host/dosbox/ready_dosbox.h).
@@ -21,6 +24,7 @@
 #include "host/drives/host_dos.h"
 #include "host/settings/host_environment.h"
 #include "host/front_ends/std_console.h"
+#include "host/machine/quit_report.h"
 #include "palmtop/machine.h"
 
 namespace {
@@ -58,6 +62,13 @@ std::vector<std::string> Words(const std::vector<std::string>& pieces) {
   return words;
 }
 
+// The loader's channel for a program that could not run, when it gave one.
+std::optional<int> g_launch_report;
+
+void CouldNotRun() {
+  if (g_launch_report) qel::ReportLaunchFailed(*g_launch_report);
+}
+
 int RunCommand(const std::vector<std::string>& arguments, qel::DosLink* link,
                qel::StdConsole& console) {
   if (AsksForHelp(arguments)) {
@@ -70,7 +81,13 @@ int RunCommand(const std::vector<std::string>& arguments, qel::DosLink* link,
   }
   const std::vector<std::string> words =
       Words(std::vector<std::string>(arguments.begin() + 2, arguments.end()));
-  if (words.empty()) return 0;  // nothing to run, as "/c" with an empty command
+  // A launch always names a program: "/c" with none is a caller's mistake,
+  // and saying nothing would pass it off as a program that ran and ended well.
+  if (words.empty()) {
+    console.Err("qelcmd: /c needs the path of a program to run\n");
+    console.Err(kUsage);
+    return 1;
+  }
   const qel::HostEnvironment environment = qel::ReadHostEnvironment(console);
   qel::HostDos dos(environment.root);
   // What runs, by its DOS path: the loader's window takes it as its title,
@@ -85,14 +102,17 @@ int RunCommand(const std::vector<std::string>& arguments, qel::DosLink* link,
       // The line as "/c" got it: DOS hands the program the rest of it as it stands.
       std::string line;
       for (size_t i = 2; i < arguments.size(); ++i) line += (i > 2 ? " " : "") + arguments[i];
-      return qel::RunInDosbox(environment, dos, kind, qel::SplitDosCommandLine(line), link,
-                              console);
+      const qel::DosboxEnd end = qel::RunInDosbox(
+          environment, dos, kind, qel::SplitDosCommandLine(line), link, console);
+      if (end.failed) CouldNotRun();
+      return end.status;
     }
   }
   std::string tail;
   for (size_t i = 1; i < words.size(); ++i) tail += " " + words[i];
   dos.Exec(words[0], words, tail);
   console.Err(kBadCommand);
+  CouldNotRun();
   return 1;
 }
 
@@ -116,9 +136,10 @@ int KeepReady(qel::StdConsole& console) {
 }
 
 int main(int argc, char** argv) {
+  // Taken first: neither the program nor DOSBox may report in its name.
+  g_launch_report = qel::TakeReportChannel(qel::kLaunchReportVariable);
   qel::StdConsole console;
-  // First of all: the launch's link is this process's alone, never a
-  // program's it runs.
+  // So is the launch's link: this process's alone, never a program's it runs.
   const std::unique_ptr<qel::DosLink> link = qel::DosLink::Take();
   try {
     if (argc == 2 && std::string(argv[1]) == qel::kDosKeeperArgument) return KeepReady(console);

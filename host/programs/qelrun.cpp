@@ -189,6 +189,9 @@ void ExportSettings(const qel::HostEnvironment& environment, const std::string& 
   if (!environment.service_log.empty()) {
     setenv("QEL_SERVICE_LOG", environment.service_log.c_str(), 1);
   }
+  if (!environment.screenshot_dir.empty()) {
+    setenv("QEL_SCREENSHOT_DIR", environment.screenshot_dir.c_str(), 1);
+  }
 }
 
 int RunLoader(const std::vector<std::string>& arguments, qel::StdConsole& console) {
@@ -228,6 +231,9 @@ int RunLoader(const std::vector<std::string>& arguments, qel::StdConsole& consol
       console.Err("qelrun: QEL_DISPLAY=sdl: no window: " + error +
                   " (for a run without a window: qelrun --headless)\n");
       return qel::kQuitCode;
+    }
+    if (const std::string warning = settings.window->OpeningWarning(); !warning.empty()) {
+      console.Err("qelrun: " + warning + "\n");
     }
     // A terminal that started the loader keeps its own screen; a pipe or a
     // file still gets the programs' output, as from a terminal.

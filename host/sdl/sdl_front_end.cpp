@@ -33,13 +33,16 @@ class WindowScreen : public Screen {
   Framebuffer& Frame() override { return frame_; }
   void OpenGraphics() override {
     if (window_) return;
-    std::string error;
-    window_ = PalmtopWindow::Open(kWindowTitle, request_.scale, error);
+    std::string error, warning;
+    window_ = PalmtopWindow::Open(kWindowTitle, request_.scale, error, warning);
     if (!window_) {
       request_.console->Err("qel: QEL_DISPLAY=sdl: cannot open a window: " + error + "\n");
       request_.console->Flush();
       throw ProgramExit{kQuitCode};
     }
+    // Said once: the window of the next graphics screen is as large.
+    if (!warning.empty() && !warned_) request_.console->Err("qel: " + warning + "\n");
+    warned_ = warned_ || !warning.empty();
     window_->Show(frame_);
   }
   void CloseGraphics() override { window_.reset(); }
@@ -52,6 +55,7 @@ class WindowScreen : public Screen {
   std::unique_ptr<SdlVideo> video_;
   Framebuffer frame_;
   std::unique_ptr<PalmtopWindow> window_;  // after video_: closed before SDL stops
+  bool warned_ = false;
 };
 
 class WindowKeyboard : public Keyboard {

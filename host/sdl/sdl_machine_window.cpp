@@ -20,8 +20,9 @@ namespace {
 
 class SdlMachineWindow : public MachineWindow {
  public:
-  SdlMachineWindow(std::unique_ptr<SdlVideo> video, std::unique_ptr<PalmtopWindow> window)
-      : video_(std::move(video)), window_(std::move(window)) {
+  SdlMachineWindow(std::unique_ptr<SdlVideo> video, std::unique_ptr<PalmtopWindow> window,
+                   std::string warning)
+      : video_(std::move(video)), window_(std::move(window)), warning_(std::move(warning)) {
     // Without X11, or without the X server's help, DOSBox keeps a window
     // of its own, as the command interpreter then says.
     std::string error;
@@ -57,11 +58,13 @@ class SdlMachineWindow : public MachineWindow {
     return guest_ ? guest_->Update(picture) : GuestUpdate::kNone;
   }
   int EventFd() const override { return guest_ ? guest_->fd() : -1; }
+  std::string OpeningWarning() const override { return warning_; }
 
  private:
   std::unique_ptr<SdlVideo> video_;
   std::unique_ptr<PalmtopWindow> window_;  // after video_: closed before SDL stops
   std::unique_ptr<X11GuestWindow> guest_;  // after window_: lets go before it closes
+  std::string warning_;
 };
 
 }  // namespace
@@ -71,8 +74,9 @@ extern "C" __attribute__((visibility("default"))) qel::MachineWindow* qel_open_m
     int scale, std::string& error) {
   auto video = std::make_unique<qel::SdlVideo>();
   if (!video->Start(error)) return nullptr;
+  std::string warning;
   std::unique_ptr<qel::PalmtopWindow> window =
-      qel::PalmtopWindow::Open(qel::kMachineWindowTitle, scale, error);
+      qel::PalmtopWindow::Open(qel::kMachineWindowTitle, scale, error, warning);
   if (!window) return nullptr;
-  return new qel::SdlMachineWindow(std::move(video), std::move(window));
+  return new qel::SdlMachineWindow(std::move(video), std::move(window), std::move(warning));
 }

@@ -49,14 +49,9 @@ std::string Absolute(const std::string& path) {
   return error ? path : absolute.lexically_normal().string();
 }
 
-std::string DefaultRoot(const EnvironmentLookup& lookup) {
-  if (const auto data = Value(lookup, "XDG_DATA_HOME")) return *data + "/qel/palmtop";
-  return Value(lookup, "HOME").value_or("") + "/.local/share/qel/palmtop";
-}
-
 std::string ReadRoot(const EnvironmentLookup& lookup, Console& console) {
   const std::optional<std::string> given = Value(lookup, "QEL_ROOT");
-  const std::string root = given ? *given : DefaultRoot(lookup);
+  const std::string root = given ? *given : DefaultPalmtopRoot(lookup);
   std::error_code error;
   if (!std::filesystem::is_directory(root, error)) {
     Unusable(console, "QEL_ROOT", root, "no such palmtop root folder");
@@ -90,7 +85,22 @@ const char* LogUnusableReason(const std::string& path) {
   return access(folder.c_str(), W_OK | X_OK) == 0 ? nullptr : "its folder cannot be written";
 }
 
+// Why screenshots could not be saved in `path`, or null when they can. A
+// folder chosen for them is checked at the start, as the log is, rather
+// than found wanting at the first screenshot.
+const char* ScreenshotFolderUnusableReason(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return "no such folder";
+  if (!std::filesystem::is_directory(path, error)) return "not a folder";
+  return access(path.c_str(), W_OK | X_OK) == 0 ? nullptr : "a folder that cannot be written";
+}
+
 }  // namespace
+
+std::string DefaultPalmtopRoot(const EnvironmentLookup& lookup) {
+  if (const auto data = Value(lookup, "XDG_DATA_HOME")) return *data + "/qel/palmtop";
+  return Value(lookup, "HOME").value_or("") + "/.local/share/qel/palmtop";
+}
 
 HostEnvironment ReadHostEnvironment(const EnvironmentLookup& lookup, Console& console) {
   HostEnvironment environment;
@@ -110,6 +120,12 @@ HostEnvironment ReadHostEnvironment(const EnvironmentLookup& lookup, Console& co
     environment.window_scale = ParseWindowScale(*scale).value_or(0);
     if (environment.window_scale == 0)
       Unusable(console, "QEL_SCALE", *scale, "not a number from 1 to 8");
+  }
+  if (const auto folder = Value(lookup, "QEL_SCREENSHOT_DIR")) {
+    environment.screenshot_dir = Absolute(*folder);
+    if (const char* why = ScreenshotFolderUnusableReason(environment.screenshot_dir)) {
+      Unusable(console, "QEL_SCREENSHOT_DIR", *folder, why);
+    }
   }
   if (const auto ready = Value(lookup, "QEL_DOS_READY")) {
     if (*ready != "0" && *ready != "1") Unusable(console, "QEL_DOS_READY", *ready, "not 0 or 1");

@@ -22,6 +22,7 @@ struct HostEnvironment {
   std::string service_log;        // absolute, or empty for none
   int window_scale = 0;           // QEL_SCALE, 1..8; 0: the window picks one
   std::string dos_window_class;   // QEL_DOS_WINDOW; empty: DOSBox keeps its own window
+  std::string screenshot_dir;     // absolute, an existing folder; empty: where pictures go
   bool dos_ready = true;          // QEL_DOS_READY: the loader keeps a DOSBox ready (0: not)
 };
 
@@ -39,8 +40,12 @@ inline constexpr const char* kDosLinkVariable = "QEL_DOS_LINK";
 // Gives a variable's value, or null when it is not set.
 using EnvironmentLookup = std::function<const char*(const char*)>;
 
+// Where the palmtop root is when QEL_ROOT does not say: under XDG_DATA_HOME,
+// else under the home folder's ~/.local/share.
+std::string DefaultPalmtopRoot(const EnvironmentLookup& lookup);
+
 // Reads QEL_ROOT, QEL_DISPLAY, QEL_CLOCK, QEL_SERVICE_LOG, QEL_SCALE,
-// QEL_DOS_READY and QEL_DOS_WINDOW (an empty value
+// QEL_SCREENSHOT_DIR, QEL_DOS_READY and QEL_DOS_WINDOW (an empty value
 // counts as unset). A value that cannot be used ends the program: a one-line
 // message on `console` naming the variable and the value, then
 // ProgramExit{kQuitCode}, so that the loader stops too.

@@ -20,4 +20,11 @@ int DefaultWindowScale(int usable_width_px, int usable_height_px) {
   return std::clamp(std::min(by_width, by_height), 1, kLargestDefault);
 }
 
+int FittingWindowScale(int requested, int usable_width_px, int usable_height_px) {
+  if (usable_width_px <= 0 || usable_height_px <= 0) return requested;
+  const int largest =
+      std::min(usable_width_px / Framebuffer::kWidth, usable_height_px / Framebuffer::kHeight);
+  return std::clamp(largest, 1, requested);
+}
+
 }  // namespace qel

@@ -18,4 +18,9 @@ std::optional<int> ParseWindowScale(std::string_view text);
 // size (0) gets 2.
 int DefaultWindowScale(int usable_width_px, int usable_height_px);
 
+// The scale asked for when its window fits in the desktop's usable area,
+// else the largest whole scale that fits (at least 1). A desktop of unknown
+// size (0) takes the scale asked for.
+int FittingWindowScale(int requested, int usable_width_px, int usable_height_px);
+
 }  // namespace qel

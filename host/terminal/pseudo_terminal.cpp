@@ -141,8 +141,28 @@ void PseudoTerminal::SetSize(int columns, int rows) {
   ioctl(master_, TIOCSWINSZ, &size);
 }
 
+TerminalSize PseudoTerminal::Size() const {
+  winsize size{};
+  if (ioctl(master_, TIOCGWINSZ, &size) != 0) return {};
+  return {size.ws_col, size.ws_row};
+}
+
 void PseudoTerminal::RestoreSettings() {
   tcsetattr(slave_, TCSANOW, &opened_settings_);
+}
+
+// A tcflow stop is undone by tcflow alone, and undoes a Ctrl+S stop with it.
+// A Ctrl+S stop alone is undone by a typed Ctrl+Q, which the terminal
+// takes in its own time, after the next program may have started; or at
+// once, by the terminal's flow control going off, so it goes off and on.
+void PseudoTerminal::StartOutput() {
+  tcflow(slave_, TCOON);
+  termios settings{};
+  if (tcgetattr(slave_, &settings) != 0 || (settings.c_iflag & IXON) == 0) return;
+  termios without = settings;
+  without.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  tcsetattr(slave_, TCSANOW, &without);
+  tcsetattr(slave_, TCSANOW, &settings);
 }
 
 pid_t PseudoTerminal::Start(const std::vector<std::string>& argv,

@@ -14,6 +14,11 @@
 
 namespace qel {
 
+struct TerminalSize {
+  int columns = 0;
+  int rows = 0;
+};
+
 class PseudoTerminal {
  public:
   // Nothing when the system has no pseudo-terminal to give, with the reason.
@@ -28,9 +33,14 @@ class PseudoTerminal {
 
   // The size full-screen programs lay themselves out for.
   void SetSize(int columns, int rows);
+  TerminalSize Size() const;
   // The terminal's settings as it was opened (echo, line editing), so a
   // program that died in raw mode does not leave the next one without them.
   void RestoreSettings();
+  // Output flows again, however it was stopped: by a program's tcflow, or
+  // by a Ctrl+S typed while the terminal's own flow control was on (which
+  // stays on: Ctrl+S and Ctrl+Q work in a program as on any terminal).
+  void StartOutput();
 
   // Starts `argv` (an absolute path first) in a session of its own on the
   // terminal, with `environment` as its whole environment and `inherited[i]`

@@ -5,18 +5,6 @@
 #include <cerrno>
 
 namespace qel {
-namespace {
-
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t put = write(fd, text.data(), text.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;
-    text.remove_prefix(static_cast<size_t>(put));
-  }
-}
-
-}  // namespace
 
 bool TerminalTraffic::Read() {
   char buffer[65536];
@@ -53,7 +41,7 @@ void TerminalTraffic::StartBlankScreen() {
 // The copy is for a log or a pipe: line ends come as LF alone, and a CR that
 // returns over a line is kept.
 void TerminalTraffic::CopyOut(std::string_view bytes) {
-  if (copy_fd_ < 0) return;
+  if (copy_ == nullptr) return;
   std::string copy;
   copy.reserve(bytes.size());
   for (const char c : bytes) {
@@ -66,7 +54,7 @@ void TerminalTraffic::CopyOut(std::string_view bytes) {
     copy += c;
   }
   if (!copy.empty()) copy_mid_line_ = copy.back() != '\n';
-  WriteAll(copy_fd_, copy);
+  copy_->Add(copy);
 }
 
 }  // namespace qel

@@ -1,12 +1,13 @@
 #pragma once
 // The pseudo-terminal's traffic as the loader sees it: what the programs
 // write goes to the text screen and, as it comes, to a copy on the loader's
-// standard output; keys typed for the terminal, and the text screen's own
+// standard output (see OutputCopy); keys typed for the terminal, and the text screen's own
 // answers to the programs' queries, wait here until the terminal takes them.
 
 #include <string>
 #include <string_view>
 
+#include "host/terminal/output_copy.h"
 #include "host/terminal/pseudo_terminal.h"
 #include "host/terminal/text_screen.h"
 
@@ -14,9 +15,9 @@ namespace qel {
 
 class TerminalTraffic {
  public:
-  // `copy_fd` -1: the output goes to the text screen only.
-  TerminalTraffic(PseudoTerminal& terminal, TextScreen& text, int copy_fd)
-      : terminal_(terminal), text_(text), copy_fd_(copy_fd) {}
+  // `copy` null: the output goes to the text screen only.
+  TerminalTraffic(PseudoTerminal& terminal, TextScreen& text, OutputCopy* copy)
+      : terminal_(terminal), text_(text), copy_(copy) {}
 
   // Takes a bounded amount of output, so that a flood leaves keys and the
   // window their turn. True when any came.
@@ -37,7 +38,7 @@ class TerminalTraffic {
 
   PseudoTerminal& terminal_;
   TextScreen& text_;
-  int copy_fd_;
+  OutputCopy* copy_;
   std::string to_terminal_;
   size_t carriage_returns_ = 0;  // held back from the copy: CR before LF goes
   bool copy_mid_line_ = false;   // the copy's last line is open

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "shell/main_screen.h"
 #include "tests/applist/list_change_fixture.h"
 #include "tests/support/screen_text.h"
+#include "toolkit/toolkit.h"
 
 namespace qel {
 namespace {
@@ -434,14 +436,20 @@ TEST_F(EditorTest, YesAndThenNoIconLeavesTheApplicationWithoutOne) {
   EXPECT_EQ(FileRecords().at(0), BytesOf({"Name", "c:\\a.exe"}));
 }
 
-// Both dialogs stand whole above the function-key row, the new
-// application's as well as the edited one's, their F9/F10 line included.
+// The edited application's dialog opens at (10, 10) and stands whole above
+// the function-key row; the new application's opens 8 rows lower, at
+// (10, 18), and the function-key row, drawn after it, lies over its bottom
+// rows. Nothing above the top corner changes, and closing brings the screen
+// back.
 TEST_F(EditorTest, TheDialogOpensAtItsCornerAndTheScreenComesBack) {
   struct Case {
     EditorMode mode;
     int y;
+    const char* title;
   };
-  for (const Case c : {Case{EditorMode::kAdd, 10}, Case{EditorMode::kEdit, 10}}) {
+  for (const Case c : {Case{EditorMode::kAdd, 18, "New Application"},
+                       Case{EditorMode::kEdit, 10, "Edit Application"}}) {
+    SCOPED_TRACE(c.title);
     UseRecords(Records(3));
     DrawGrid(launcher);
     toolkit.ShowLabels(kMainLabels);
@@ -452,10 +460,39 @@ TEST_F(EditorTest, TheDialogOpensAtItsCornerAndTheScreenComesBack) {
     EditApplication(launcher, c.mode);
 
     ASSERT_EQ(keys.seen.size(), 1u);
-    EXPECT_TRUE(BlackAt(keys.seen[0], 10, c.y));
-    EXPECT_TRUE(BlackAt(keys.seen[0], 10 + 602, c.y));
-    EXPECT_TRUE(BlackAt(keys.seen[0], 10, c.y + 175));
-    EXPECT_TRUE(BlackAt(keys.seen[0], 10 + 602, c.y + 175));
+    const Framebuffer& open = keys.seen[0];
+    // The title, white in the black title band at the window's top, centred.
+    Framebuffer inverted = open;
+    for (uint8_t& bits : inverted.bits) bits = static_cast<uint8_t>(~bits);
+    const std::optional<testing::ScreenPoint> title = testing::FindText(inverted, c.title);
+    ASSERT_TRUE(title.has_value());
+    EXPECT_EQ(title->x, 10 + (603 - 10 * static_cast<int>(std::string_view(c.title).size())) / 2);
+    EXPECT_EQ(title->y, c.y);
+    for (int y = 0; y < c.y; ++y) {
+      for (int x = 0; x < Framebuffer::kWidth; ++x) {
+        ASSERT_EQ(open.Get(x, y), before.Get(x, y)) << "above the dialog, at " << x << "," << y;
+      }
+    }
+    // The window's left and right edges run down from its top corners to its
+    // bottom row, or to the function-key row where that comes first.
+    const int bottom = c.y + 175;
+    for (int y = c.y; y <= std::min(bottom, kLabelBarTop - 1); ++y) {
+      ASSERT_TRUE(BlackAt(open, 10, y)) << "left edge at y " << y;
+      ASSERT_TRUE(BlackAt(open, 10 + 602, y)) << "right edge at y " << y;
+    }
+    EXPECT_FALSE(BlackAt(open, 9, c.y + 20)) << "left of the window";
+    // The function-key row is the confirm labels', whole, whatever it covers.
+    testing::FakeScreen label_screen;
+    {
+      Machine other{dos, palmtop, label_screen, keys, clock, memory, console};
+      Toolkit label_toolkit(other);
+      label_toolkit.ShowLabels(kConfirmLabels);
+    }
+    for (int y = kLabelBarTop; y < Framebuffer::kHeight; ++y) {
+      for (int x = 0; x < Framebuffer::kWidth; ++x) {
+        ASSERT_EQ(open.Get(x, y), label_screen.frame.Get(x, y)) << "labels at " << x << "," << y;
+      }
+    }
     EXPECT_EQ(screen.frame, before);
   }
 }

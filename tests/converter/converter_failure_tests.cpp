@@ -15,7 +15,7 @@ constexpr std::string_view kBakPath = "c:\\_dat\\applst.bak";
 constexpr std::string_view kTemporaryPath = "c:\\_dat\\QELCNV.$$$";
 const std::string kBanner =
     "\nQEL Vr.2.4 APPLST.DAT file converter.\n"
-    "Usage: qelcnv [dat-file]\n"
+    "Usage: qelcnv <dat-file>\n"
     "If no dat-file is given, c:\\_dat\\applst.dat will be converted.\n\n";
 const std::string kConverting = "\nConverting c:\\_dat\\applst.dat ...";
 

@@ -16,7 +16,7 @@ constexpr std::string_view kListPath = "c:\\_dat\\applst.dat";
 constexpr std::string_view kBakPath = "c:\\_dat\\applst.bak";
 const std::string kBanner =
     "\nQEL Vr.2.4 APPLST.DAT file converter.\n"
-    "Usage: qelcnv [dat-file]\n"
+    "Usage: qelcnv <dat-file>\n"
     "If no dat-file is given, c:\\_dat\\applst.dat will be converted.\n\n";
 const std::string kRefusal = "\aVr.2.2 APPLST.DAT file not found or already converted.\n";
 const std::string kCompleted = "\n\nConversion completed.\n\n";
@@ -213,30 +213,43 @@ TEST(ConverterTest, RefusesWhatIsNotAWholeLegacyList) {
   }
 }
 
-// "/?" is DOS's way of asking for the usage: it goes to standard output,
-// with status 0, and no file is looked at. "--help" could be a DOS file name
-// and stays a path.
-TEST(ConverterTest, SlashQuestionMarkPrintsTheUsage) {
+// "/?" (DOS's way) and "--help" ask for the usage: it goes to standard
+// output, with status 0, and no file is looked at. Its usage line is the
+// banner's, word for word.
+TEST(ConverterTest, AskingForTheUsagePrintsItAndTouchesNothing) {
   const std::vector<uint8_t> list = LegacyFile(testing::ThreeEntries());
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"qelcnv", "/?"}, {"qelcnv", "/?", "c:\\_dat\\applst.dat"}}) {
+       {std::vector<std::string>{"qelcnv", "/?"},
+        {"qelcnv", "/?", "c:\\_dat\\applst.dat"},
+        {"qelcnv", "--help"},
+        {"qelcnv", "--help", "c:\\_dat\\applst.dat"}}) {
     FakeMachine m;
     m.dos.SetFile(kListPath, list);
-    EXPECT_EQ(Convert(m, arguments), 0) << arguments.size();
-    EXPECT_NE(m.console.out.find("Usage: qelcnv [dat-file]"), std::string::npos);
-    EXPECT_EQ(m.console.err, "");
-    EXPECT_EQ(m.dos.File(kListPath), list);
-    EXPECT_FALSE(m.dos.HasFile(kBakPath));
+    EXPECT_EQ(Convert(m, arguments), 0) << arguments[1];
+    EXPECT_EQ(m.console.out.substr(0, m.console.out.find('\n', m.console.out.find('\n') + 1) + 1),
+              "QEL Vr.2.4 APPLST.DAT file converter.\nUsage: qelcnv <dat-file>\n")
+        << arguments[1];
+    EXPECT_EQ(m.console.err, "") << arguments[1];
+    EXPECT_EQ(m.dos.File(kListPath), list) << arguments[1];
+    EXPECT_FALSE(m.dos.HasFile(kBakPath)) << arguments[1];
+  }
+}
+
+// Only the first argument asks: "--help" after a path, or a list file that
+// is named "--help" given with its folder, is converted as any other.
+TEST(ConverterTest, AHelpWordThatIsNotFirstOrHasAFolderIsAPath) {
+  const std::vector<uint8_t> list = LegacyFile(testing::ThreeEntries());
+  {
+    FakeMachine m;
+    m.dos.SetFile(kListPath, list);
+    EXPECT_EQ(Convert(m, {"qelcnv", std::string(kListPath), "--help"}), 0);
+    EXPECT_EQ(m.console.err, kBanner + Converting(kListPath, 3) + kCompleted);
   }
   FakeMachine m;
-  EXPECT_EQ(Convert(m, {"qelcnv", "--help"}), 254);
-  EXPECT_EQ(m.console.err, kBanner + kRefusal);
-  // The banner that every run writes names the argument as "/?" does.
-  auto usage_line = [](std::string_view text) {
-    const size_t start = text.find("Usage:");
-    return std::string(text.substr(start, text.find('\n', start) - start));
-  };
-  EXPECT_EQ(usage_line(m.console.err), usage_line(kConverterUsage));
+  m.dos.SetFile("c:\\--help", list);
+  EXPECT_EQ(Convert(m, {"qelcnv", "c:\\--help"}), 0);
+  EXPECT_EQ(m.console.out, "");
+  EXPECT_EQ(m.console.err, kBanner + Converting("c:\\--help", 3) + kCompleted);
 }
 
 // A path of `length` characters: "c:\" and a name in folders of 8 letters.

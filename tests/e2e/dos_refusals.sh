@@ -2,7 +2,8 @@
 # What the host's command interpreter refuses before DOSBox starts, so that
 # it needs neither DOSBox nor a DOS program: a link in a drive that leads
 # outside the palmtop root (even to a file not made yet, which DOSBox would
-# create there), a name DOSBox could not show as it is, and a missing dosbox,
+# create there), a name DOSBox could not show as it is or takes for a
+# device, a drive folder that is a link, and a missing dosbox,
 # each one line and exit code 1 (beside the line that says DOSBox runs
 # without its sandbox, where the host cannot make one). A stand-in dosbox on
 # PATH tells whether a run got as far as DOSBox. A host script named .COM
@@ -70,7 +71,37 @@ expect_refused "long name of the program's folder" '8.3 names'
 qelcmd c/LongFolder 'c:\apps\report.com'
 expect_refused "long name of the current directory" '8.3 names'
 
+# 3b. Every name DOS or DOSBox takes for a device, whatever the extension
+# (DOSBox's EMS and CD-ROM drivers among them: EMMXXXX0.COM once ran
+# nothing and said so with exit 0, EMMXXXX0.BAT made DOSBox spin), as the
+# program's name or a folder's.
+mkdir -p "$root/c/emmxxxx0"
+for device in emmxxxx0.com EMMXXXX0.BAT mscd001.exe nul.com; do
+  cp "$root/c/apps/REPORT.COM" "$root/c/apps/$device"
+  qelcmd c "c:\\apps\\$device"
+  expect_refused "device name $device" "\"$device\" is a DOS device's name"
+  rm "$root/c/apps/$device"
+done
+cp "$root/c/apps/REPORT.COM" "$root/c/emmxxxx0/REPORT.COM"
+qelcmd c 'c:\emmxxxx0\report.com'
+expect_refused "device name as a folder" '"emmxxxx0" is a DOS device'"'"'s name'
+qelcmd c/emmxxxx0 'c:\apps\report.com'
+expect_refused "device name as the current directory" '"emmxxxx0" is a DOS device'"'"'s name'
+rm -r "$root/c/emmxxxx0"
+
+# 3c. A drive folder that is a link puts the drive elsewhere: at the root
+# with its own files, its parent, another drive, a folder that is no drive.
+for target in . .. c/apps zz; do
+  mkdir -p "$root/zz"
+  ln -s "$target" "$root/e"
+  qelcmd c 'c:\apps\report.com'
+  expect_refused "e -> $target" "drive E:'s folder is a link, which puts the drive elsewhere"
+  rm "$root/e"
+done
+rm -r "$root/zz"
+
 # 4. No dosbox on PATH.
+rm -f "$calls"
 status=0
 (cd "$root/c" && PATH="$QEL_SCRATCH/bin-without-dosbox" "$QEL_BIN/qelcmd" /c 'c:\apps\report.com') \
   >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" || status=$?

@@ -163,13 +163,16 @@ rm "$root/c/apps/qel.cnf" "$root/c/s" "$root/zz/out.txt" "$root/c/abs" "$root/c/
 find "$root/c" -maxdepth 1 -type f -delete
 
 # 4. No silent success: names DOS cannot hold, DOS device names (which
-# DOSBox once read forever), a program on Z: (DOSBox's own drive), and
+# DOSBox once read forever) and DOSBox's own (its EMS driver's, where a
+# program once never ran and a batch made DOSBox spin), a program on Z:
+# (DOSBox's own drive), and
 # whatever keeps DOSBox from the program (the user's autoexec here) each
 # give one line and 1.
 cp "$tools/dos/REPORT.COM" "$root/c/apps/é.com"
 mkdir -p "$root/z/apps"
 cp "$tools/dos/REPORT.COM" "$root/z/apps/report.com"
-for device in nul.bat con.com CON.BAT clock\$.exe lpt1.com; do
+devices=(nul.bat con.com CON.BAT clock\$.exe lpt1.com emmxxxx0.com EMMXXXX0.BAT mscd001.exe)
+for device in "${devices[@]}"; do
   cp "$tools/dos/REPORT.COM" "$root/c/apps/$device"
 done
 for case in 'c:\apps\é.com|has characters beyond ASCII' \
@@ -178,6 +181,9 @@ for case in 'c:\apps\é.com|has characters beyond ASCII' \
             'c:\apps\CON.BAT|"CON.BAT" is a DOS device'"'"'s name' \
             'c:\apps\clock$.exe|"clock$.exe" is a DOS device'"'"'s name' \
             'c:\apps\lpt1.com|"lpt1.com" is a DOS device'"'"'s name' \
+            'c:\apps\emmxxxx0.com|"emmxxxx0.com" is a DOS device'"'"'s name' \
+            'c:\apps\EMMXXXX0.BAT|"EMMXXXX0.BAT" is a DOS device'"'"'s name' \
+            'c:\apps\mscd001.exe|"mscd001.exe" is a DOS device'"'"'s name' \
             'z:\apps\report.com|DOSBox keeps drive Z: for its own programs'; do
   IFS='|' read -r path said <<<"$case"
   qelcmd "$path" 5
@@ -187,7 +193,7 @@ for case in 'c:\apps\é.com|has characters beyond ASCII' \
   [[ ! -e "$report" ]] || fail "$path: the program ran"
 done
 rm -r "$root/z" "$root/c/apps/é.com"
-for device in nul.bat con.com CON.BAT clock\$.exe lpt1.com; do rm "$root/c/apps/$device"; done
+for device in "${devices[@]}"; do rm "$root/c/apps/$device"; done
 for case in 'del c:\apps\gone.com|DOSBox does not see the program where the host has it' \
             'mount -u c|DOSBox could not mount the program'"'"'s drive or the current one' \
             'exit|DOSBox ended before it started the program'; do

@@ -12,14 +12,15 @@ cmake --install "$build" --prefix "$prefix" >"$QEL_SCRATCH/install.txt" ||
   { cat "$QEL_SCRATCH/install.txt"; exit 1; }
 
 # Every piece in its usual place, programs executable.
-for program in qel qelrun qelcnv qelcmd qel-demo; do
+for program in qel qelrun qelcnv qelcmd qel-demo qelicon qellist qelimport; do
   [[ -x "$prefix/bin/$program" ]] || fail "bin/$program is missing or not executable"
 done
 for file in share/qel/palmtop/c/_dat/applst.dat share/qel/palmtop/d/_sys/topcard.pcx \
   share/qel/palmtop/a/system/icons/calc.icn share/qel/tour.keys \
   share/applications/qel.desktop share/icons/hicolor/96x96/apps/qel.png \
   share/man/man1/qelrun.1.gz share/man/man1/qelcnv.1.gz share/man/man1/qelcmd.1.gz \
-  share/man/man1/qel-demo.1.gz share/man/man1/qelicon.1.gz share/man/man1/qellist.1.gz; do
+  share/man/man1/qel-demo.1.gz share/man/man1/qelicon.1.gz share/man/man1/qellist.1.gz \
+  share/man/man1/qelimport.1.gz; do
   [[ -s "$prefix/$file" ]] || fail "$file is missing"
 done
 [[ -x "$prefix/share/qel/palmtop/d/dos/command.com" ]] || fail "command.com is not executable"

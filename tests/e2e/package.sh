@@ -17,7 +17,9 @@ if ! grep -q '^QEL_PACKAGE_MAINTAINER:STRING=.' "$build/CMakeCache.txt"; then
   (cd "$build" && env -u DEBEMAIL -u DEBFULLNAME cpack -G DEB -B "$QEL_SCRATCH/nobody" \
     >"$QEL_SCRATCH/nobody.txt" 2>&1) || status=$?
   ((status != 0)) || fail "a package was made without a maintainer"
-  grep -q 'Set DEBFULLNAME and DEBEMAIL' "$QEL_SCRATCH/nobody.txt" ||
+  # CMake folds the message over lines: read it as one.
+  said="$(tr -s ' \n' '  ' <"$QEL_SCRATCH/nobody.txt")"
+  [[ "$said" == *'Who maintains this package? Set DEBFULLNAME and DEBEMAIL (or configure with -DQEL_PACKAGE_MAINTAINER="Your Name <you@example.org>"); got ""'* ]] ||
     fail "no word on the missing maintainer: $(cat "$QEL_SCRATCH/nobody.txt")"
   compgen -G "$QEL_SCRATCH/nobody/qel_*.deb" >/dev/null && fail "a package without a maintainer"
 fi
@@ -41,7 +43,7 @@ for library in libc6 libpng16-16 libsdl2-2.0-0; do
   expect_eq "$(tr ',' '\n' <<<"$depends" | grep -c "^ *$library\( \|$\)")" 1 \
     "$library in Depends ($depends)"
 done
-expect_eq "$(control_field Recommends)" "dosbox, bubblewrap" "Recommends"
+expect_eq "$(control_field Recommends)" "dosbox, bubblewrap, mtools" "Recommends"
 [[ "$(basename "$deb")" == "qel_$(control_field Version)_$(control_field Architecture).deb" ]] ||
   fail "file name $(basename "$deb")"
 

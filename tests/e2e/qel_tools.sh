@@ -189,6 +189,22 @@ expect_refusal 2 'qelicon: --threshold: Value 300 not in range 0 to 256 (see qel
   "$QEL_BIN/qelicon" to-icn tiny.pbm out.icn --threshold 300
 expect_refusal 2 'qelicon: --at takes X,Y such as 0,0, not 3' \
   "$QEL_BIN/qelicon" to-icn tiny.pbm out.icn --at 3
+# The threshold's whole range: 256 makes every grey black, 257 is refused.
+run_tool "$QEL_BIN/qelicon" to-icn small.png all-black.icn --threshold 256
+expect_eq "$status" 0 "--threshold 256"
+run_tool "$QEL_BIN/qelicon" show all-black.icn
+expect_eq "$(grep -c '^#\{44\}$' "$QEL_SCRATCH/out")" 32 "--threshold 256 makes every pixel black"
+rm -f all-black.icn
+expect_refusal 2 'qelicon: --threshold: Value 257 not in range 0 to 256 (see qelicon --help)' \
+  "$QEL_BIN/qelicon" to-icn tiny.pbm out.icn --threshold 257
+# A command that is not one of the tool's is named as unknown, past the
+# options before it.
+expect_refusal 2 'qelicon: unknown command frob; the commands are to-icn, to-png, show (see qelicon --help)' \
+  "$QEL_BIN/qelicon" frob tiny.pbm out.icn
+expect_refusal 2 'qelicon: unknown command frob; the commands are to-icn, to-png, show (see qelicon --help)' \
+  "$QEL_BIN/qelicon" --root "$root" frob
+expect_refusal 2 'qellist: unknown command frob; the commands are show, export, import (see qellist --help)' \
+  "$QEL_BIN/qellist" --root="$root" frob
 expect_eq "$(ls "$work" | grep -c '^\.')" 0 "no temporary file left"
 
 # 7. Writing keeps the mode of the file written over (a private list stays
@@ -245,7 +261,9 @@ for tool in qelicon qellist; do
   grep -q "Usage: $tool" "$QEL_SCRATCH/out" || fail "$tool --help says: $(cat "$QEL_SCRATCH/out")"
 done
 run_tool "$QEL_BIN/qelicon" to-icn --help
-grep -q -- '--threshold' "$QEL_SCRATCH/out" || fail "to-icn --help lacks --threshold"
+grep -q -- '--threshold N:INT in \[0 - 256\]=128' "$QEL_SCRATCH/out" || fail "to-icn --help lacks --threshold"
+grep -q -- 'black, 0 to 256 (greys run from 0 black to 255 white' "$QEL_SCRATCH/out" ||
+  fail "to-icn --help does not give the threshold's range"
 
 if ((failures)); then
   echo "qel_tools: $failures checks failed"

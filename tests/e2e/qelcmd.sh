@@ -49,6 +49,18 @@ status=0
 "$QEL_BIN/qelcmd" 'c:\apps\report.sh' 2>"$QEL_SCRATCH/err" || status=$?
 expect_eq "$status" 1 "no /c exit code"
 grep -q 'usage: qelcmd /c PATH' "$QEL_SCRATCH/err" || fail "no /c message"
+# "/c" without a program, or with blanks only: what is missing, the usage, 1.
+for blank in '' ' ' $'\t '; do
+  status=0
+  if [[ -z "$blank" ]]; then set -- /c; else set -- /c "$blank"; fi
+  "$QEL_BIN/qelcmd" "$@" >"$QEL_SCRATCH/out" 2>"$QEL_SCRATCH/err" || status=$?
+  expect_eq "$status" 1 "/c [$blank]: exit code"
+  expect_eq "$(head -2 "$QEL_SCRATCH/err")" \
+    $'qelcmd: /c needs the path of a program to run\nusage: qelcmd /c PATH [ARGUMENTS...]' \
+    "/c [$blank]: message"
+  expect_eq "$(cat "$QEL_SCRATCH/out")" "" "/c [$blank]: standard output"
+done
+set --
 status=0
 QEL_ROOT="$QEL_SCRATCH/nowhere" "$QEL_BIN/qelcmd" /c 'c:\apps\report.sh' 2>"$QEL_SCRATCH/err" ||
   status=$?

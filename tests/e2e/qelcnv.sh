@@ -26,7 +26,7 @@ legacy_file() {
 size() { stat -c %s "$1"; }
 bytes() { od -An -tx1 -v -j "$2" -N "$3" "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 
-banner=$'\nQEL Vr.2.4 APPLST.DAT file converter.\nUsage: qelcnv [dat-file]\nIf no dat-file is given, c:\\_dat\\applst.dat will be converted.\n\n'
+banner=$'\nQEL Vr.2.4 APPLST.DAT file converter.\nUsage: qelcnv <dat-file>\nIf no dat-file is given, c:\\_dat\\applst.dat will be converted.\n\n'
 
 legacy_file '&Memo|c:\apps\memo.exe|/n|MCDPWE\x01\x01' \
             'Lotus &123|c:\123\123.exe||SBFNRD\x00\x01' \
@@ -96,7 +96,25 @@ expect_eq "$(cat "$QEL_SCRATCH/err5"; printf x)" $'Fatal error: \a\nQELCNV: Out 
 cmp -s "$QEL_ROOT/c/small/list.dat" "$QEL_SCRATCH/original.dat" || fail "out of memory changed the list"
 expect_eq "$(ls "$QEL_ROOT/c/small")" list.dat "out of memory left other files"
 
-# 6. A palmtop root that does not exist.
+# 6. "--help" asks for the usage and converts nothing; a list file of that
+# name is reached with its folder, from the current one.
+mkdir -p "$QEL_ROOT/c/odd"
+cp "$QEL_SCRATCH/original.dat" "$QEL_ROOT/c/odd/--help"
+status=0
+(cd "$QEL_ROOT/c/odd" && "$QEL_BIN/qelcnv" --help) >"$QEL_SCRATCH/out7" 2>"$QEL_SCRATCH/err7" ||
+  status=$?
+expect_eq "$status" 0 "--help status"
+expect_eq "$(sed -n 2p "$QEL_SCRATCH/out7")" "Usage: qelcnv <dat-file>" "--help usage line"
+expect_eq "$(cat "$QEL_SCRATCH/err7")" "" "--help writes no banner"
+cmp -s "$QEL_ROOT/c/odd/--help" "$QEL_SCRATCH/original.dat" || fail "--help converted a file"
+status=0
+(cd "$QEL_ROOT/c/odd" && "$QEL_BIN/qelcnv" '.\--help') 2>"$QEL_SCRATCH/err7" || status=$?
+expect_eq "$status" 0 ".\\--help status"
+expect_eq "$(cat "$QEL_SCRATCH/err7"; printf x)" \
+  "${banner}"$'\nConverting .\\--help ......\n\nConversion completed.\n\n'x ".\\--help converted"
+expect_eq "$(size "$QEL_ROOT/c/odd/--help")" 1719 ".\\--help is a 2.4 list now"
+
+# 7. A palmtop root that does not exist.
 status=0
 QEL_ROOT="$QEL_SCRATCH/nowhere" "$QEL_BIN/qelcnv" 2>"$QEL_SCRATCH/err6" || status=$?
 expect_eq "$status" 99 "missing root status"

@@ -2,10 +2,9 @@
 # Asking a program for its usage: the text on standard output and status 0,
 # with no palmtop needed (the root here does not exist) and nothing written
 # (the root is still missing after it, the home folder still empty). "/?"
-# asks as on DOS. qelcnv takes DOS's "/?" only: "--help" could be a DOS file
-# name and stays a path.
+# asks as on DOS.
 source "$(dirname "$0")/lib.bash"
-: "${QEL_BIN:?}" "${QEL_SCRATCH:?}"
+: "${QEL_BIN:?}" "${QEL_SCRATCH:?}" "${QEL_SOURCE:?}"
 export QEL_ROOT="$QEL_SCRATCH/nowhere"
 export HOME="$QEL_SCRATCH/home"
 mkdir -p "$HOME"
@@ -19,6 +18,7 @@ cases=(
   "qel-demo|-h|usage: qel-demo [--fresh] [--headless] [--scale N] [LIST-FILE]"
   "qel-demo|/?|usage: qel-demo [--fresh] [--headless] [--scale N] [LIST-FILE]"
   "qelcnv|/?|QEL Vr.2.4 APPLST.DAT file converter."
+  "qelcnv|--help|QEL Vr.2.4 APPLST.DAT file converter."
   "qelcmd|--help|usage: qelcmd /c PATH [ARGUMENTS...]"
   "qelcmd|/?|usage: qelcmd /c PATH [ARGUMENTS...]"
 )
@@ -40,11 +40,14 @@ grep -q -- '--fresh --headless < .*tour.keys' < <("$QEL_BIN/qel-demo" --help) ||
 grep -q '^exit status: 0 QEL quit, 1 QEL stopped' < <("$QEL_BIN/qelrun" --help) ||
   fail "qelrun's usage does not give its exit statuses"
 
-# "--help" is a list file to qelcnv: not found, so nothing converted.
-mkdir -p "$QEL_ROOT/c"
-status=0
-"$QEL_BIN/qelcnv" --help >/dev/null 2>"$QEL_SCRATCH/err" || status=$?
-expect_eq "$status" 254 "qelcnv --help is a path"
+# qel started by hand says how to start it, and its manual page quotes that line.
+qel_says="$("$QEL_BIN/qel" </dev/null | sed -n 2p)"
+expect_eq "$qel_says" '!QEL: Must run QELRUN.EXE to start QEL...' "qel without the marker"
+man_says="$(grep -F '!QEL:' "$QEL_SOURCE/docs/man/qel.1" | sed -e 's/^[^"]*"//' -e 's/".*$//' -e 's/\\%//g')"
+expect_eq "$man_says" "$qel_says" "qel.1 on qel without the marker"
+
+# qelcnv's usage line is its banner's, as the converter gives it.
+expect_eq "$("$QEL_BIN/qelcnv" --help | sed -n 2p)" "Usage: qelcnv <dat-file>" "qelcnv --help: usage line"
 
 # A wrong option is still a usage error, on standard error: first a line
 # that names what was wrong, then the usage.

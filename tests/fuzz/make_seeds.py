@@ -153,3 +153,26 @@ for name, output in review.items():
 # cursor off the screen).
 put("text_screen", "found_cut_short", b"\xca\xca\xca\x00;\xc1\xc4\xc4\xc4\xc4\xc4\xc4\xc4m")
 put("text_screen", "found_c1_character", b"P\x00\x00\x00\xc2\x84")
+
+# FAT images: a boot sector alone counting eight sectors, the same image
+# whole, one cut short, and a card with a partition table before its volume.
+def boot_sector(sectors, media=0xF8):
+    sector = bytearray(512)
+    sector[0:3] = b"\xeb\x3c\x90"
+    sector[3:11] = b"QEL SEED"
+    struct.pack_into("<HBHBHHB", sector, 11, 512, 1, 1, 2, 16, sectors, media)
+    sector[510:512] = b"\x55\xaa"
+    return bytes(sector)
+
+
+def partition_table(kind, start, count):
+    sector = bytearray(512)
+    struct.pack_into("<B3sB3sII", sector, 446, 0x80, b"\0\0\0", kind, b"\0\0\0", start, count)
+    sector[510:512] = b"\x55\xaa"
+    return bytes(sector)
+
+
+put("fat_volume", "floppy", boot_sector(8) + b"\0" * 512 * 7)
+put("fat_volume", "cut_short", boot_sector(8) + b"\0" * 512 * 3)
+put("fat_volume", "card", partition_table(0x06, 2, 8) + b"\0" * 512 + boot_sector(8) + b"\0" * 512 * 7)
+put("fat_volume", "not_fat", partition_table(0x83, 2, 8) + b"\0" * 2048)

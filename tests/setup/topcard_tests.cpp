@@ -114,14 +114,25 @@ TEST(ShowTopCardTest, PictureAndOwnerLinesUntilAKeyThenTheMainFurniture) {
   EXPECT_EQ(f.toolkit.labels(), kMainLabels);
 }
 
-// A hand-edited settings file may hold 59 characters a line: each line is
-// cut to the whole characters that end by x 610, so the picture to the right
-// of it (the card's frame) stays as it was.
-TEST(ShowTopCardTest, LongOwnerLinesStayOnTheCard) {
+// A hand-edited settings file may hold 59 characters a line, more than the
+// screen has room for from the lines' places: each line is drawn from its
+// place as far as the screen shows it, the character at the edge cut by it.
+TEST(ShowTopCardTest, OwnerLinesOfAHandEditedSettingsFileRunToTheScreensEdge) {
   TopCardFixture f;
-  f.launcher.settings.owner = std::string(59, 'W');
-  f.launcher.settings.owner_title = std::string(59, 'M');
-  f.launcher.settings.owner_company = std::string(59, 'H');
+  const std::string owner = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvw";
+  const std::string title = "Palm Street 1, 12345 Springfield, Far Country, Planet Earth";
+  const std::string company = "Phone +1 555 0100, fax +1 555 0101, mobile +1 555 0102 (wk)";
+  ASSERT_EQ(owner.size(), 59u);
+  ASSERT_EQ(title.size(), 59u);
+  ASSERT_EQ(company.size(), 59u);
+  f.m.fake.dos.AddDirectory("c:\\_dat");
+  f.m.fake.dos.SetFile("c:\\_dat\\applst.env",
+                       "OWNER: " + owner + "\r\nTITLE: " + title + "\r\nCOMPANY: " + company +
+                           "\r\nICONS: a:\\system\\icons\\\r\nTOPCARD: d:\\_sys\\topcard.pcx\r\n"
+                           "0\r\n0\r\n0\r\n0\r\n1\r\n1\r\n129\r\n0\r\n");
+  LoadSettings(f.launcher);
+  ASSERT_EQ(f.launcher.settings.owner, owner);
+  ASSERT_EQ(f.launcher.settings.show_top_card, 1);
   LoadTopCard(f.launcher);
   f.m.keyboard.keys = {key::kEnter};
 
@@ -129,11 +140,32 @@ TEST(ShowTopCardTest, LongOwnerLinesStayOnTheCard) {
 
   ASSERT_EQ(f.m.keyboard.snapshots.size(), 1u);
   const Framebuffer& card = f.m.keyboard.snapshots[0];
-  EXPECT_TRUE(TextAt(card, 152, 75, std::string(45, 'W')));
-  EXPECT_TRUE(TextAt(card, 152, 95, std::string(45, 'M')));
-  EXPECT_TRUE(TextAt(card, 165, 115, std::string(44, 'H')));
-  for (int y = 75; y < 126; ++y) {
-    for (int x = 611; x < 640; ++x) ASSERT_TRUE(card.Get(x, y)) << "picture at " << x << "," << y;
+  struct Line {
+    int x, y;
+    const std::string& text;
+  };
+  for (const Line line : {Line{152, 75, owner}, Line{152, 95, title}, Line{165, 115, company}}) {
+    // The whole text drawn alone, as the font draws it in black on white; the
+    // card must hold its cells from the line's place to the screen's edge.
+    Framebuffer expected;
+    Graphics gfx(expected);
+    gfx.SetFont(kFont10x11);
+    gfx.SetColor(1);
+    gfx.SetRule(Rule::kReplace);
+    gfx.Text(line.x, line.y, line.text);
+    for (int y = line.y; y < line.y + 11; ++y) {
+      for (int x = line.x; x < Framebuffer::kWidth; ++x) {
+        ASSERT_EQ(card.Get(x, y), expected.Get(x, y)) << line.text << " at " << x << "," << y;
+      }
+    }
+    // The text runs past the edge, which cuts one of its characters.
+    EXPECT_GT(line.x + 10 * static_cast<int>(line.text.size()), Framebuffer::kWidth);
+    EXPECT_NE((Framebuffer::kWidth - line.x) % 10, 0);
+    EXPECT_TRUE(card.Get(line.x - 1, line.y + 5)) << "the picture left of " << line.text;
+  }
+  // Between the lines and above and below them the picture stays, to the edge.
+  for (const int y : {74, 86, 94, 106, 114, 126}) {
+    for (int x = 560; x < Framebuffer::kWidth; ++x) ASSERT_TRUE(card.Get(x, y)) << x << "," << y;
   }
 }
 

@@ -171,6 +171,30 @@ TEST_F(EntryTest, ResumeShowsThePausePromptAndKeepsThePlace) {
             SettingsFile("26\r\n8\r\n0\r\n0\r\n0\r\n1\r\n133\r\n1\r\n"));
 }
 
+// A program that could not run left its reason on the text screen: the
+// start after it pauses whether or not the application asked to, and leaves
+// the settings file's pause as it was.
+TEST_F(EntryTest, AFailedLaunchPausesWhateverThePauseSetting) {
+  for (const char* pause : {"0", "1"}) {
+    SCOPED_TRACE(std::string("pauseOnReturn ") + pause);
+    const std::string settings = SettingsFile(
+        (std::string("3\r\n0\r\n1\r\n") + pause + "\r\n0\r\n1\r\n3\r\n0\r\n").c_str());
+    testing::FakeMachine machine;
+    machine.dos.AddDirectory("c:\\_dat");
+    machine.dos.SetFile(kList, ListFile(5));
+    machine.dos.SetFile(kSettings, settings);
+    machine.dos.last_launch_failed = true;
+    machine.keys.Type("x");
+    Toolkit toolkit(machine.machine);
+    Launcher launcher(toolkit);
+    StartUp(launcher);
+    EXPECT_EQ(machine.console.out, "\nPress any key to return to QEL...");
+    EXPECT_EQ(machine.keys.reads, 1);
+    EXPECT_EQ(machine.dos.FileText(kSettings), settings);
+    EXPECT_EQ(launcher.settings.pause_on_return, pause[0] - '0');
+  }
+}
+
 TEST_F(EntryTest, SecondRunReadsTheSettingsTheFirstWrote) {
   fake.palmtop.zoom_number = 0x85;
   EXPECT_EQ(Run({"qel", "~"}), kQuitCode);

@@ -41,6 +41,9 @@ class FakeDos : public Dos {
   };
   std::vector<ExecCall> exec_calls;
   bool exec_succeeds = true;
+  // What LastLaunchFailed answers: the program before this start could not run.
+  bool last_launch_failed = false;
+  bool LastLaunchFailed() override { return last_launch_failed; }
 
   int Open(std::string_view path, OpenMode mode) override;
   int Create(std::string_view path) override;

@@ -23,9 +23,9 @@ struct Placement {
 
 inline constexpr int kDefaultThreshold = 128;
 
-// A pixel darker than `threshold` (grey level 0 to 255) is black; padding
-// bits are 0 and the header is 1, 1, 44, 32. Throws ToolError naming `name`
-// when the picture does not fit at the placement.
+// A pixel darker than `threshold` (0 to 256, against grey levels 0 to 255)
+// is black; padding bits are 0 and the header is 1, 1, 44, 32. Throws
+// ToolError naming `name` when the picture does not fit at the placement.
 IconImage IconOfPicture(const GreyPicture& picture, const std::string& name, int threshold,
                         const Placement& placement);
 

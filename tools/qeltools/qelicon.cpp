@@ -179,7 +179,8 @@ int main(int argc, char** argv) {
       ->expected(2, -1);
   to_icn
       ->add_option("--threshold", threshold,
-                   "grey level (0 black to 255 white) below which a pixel is black")
+                   "grey level below which a pixel is black, 0 to 256 (greys run from 0 "
+                   "black to 255 white: 0 leaves all white, 256 makes all black)")
       ->check(CLI::Range(0, 256))
       ->type_name("N")
       ->capture_default_str();

@@ -31,7 +31,8 @@ const ReadyRequest kRequest{
 TEST(DosLinkMessages, TravelWhole) {
   EXPECT_EQ(RequestOfMessage(RequestMessage(kRequest)), kRequest);
   EXPECT_EQ(RequestOfMessage(RequestMessage(ReadyRequest{})), ReadyRequest{});
-  for (const ProgramEnd& end : {ProgramEnd{0, ""}, ProgramEnd{255, "a line\n"}}) {
+  for (const ProgramEnd& end :
+       {ProgramEnd{0, false, ""}, ProgramEnd{255, false, "a line\n"}, ProgramEnd{1, true, "no\n"}}) {
     EXPECT_EQ(EndOfMessage(EndMessage(end)), end);
   }
   EXPECT_EQ(PidOfMessage(PidMessage(4242)), 4242);
@@ -46,7 +47,7 @@ TEST(DosLinkMessages, AnyCutOrAddedByteIsRefused) {
     EXPECT_FALSE(RequestOfMessage(request.substr(0, size))) << size;
   }
   EXPECT_FALSE(RequestOfMessage(request + "x"));
-  const std::string end = EndMessage({3, "why\n"});
+  const std::string end = EndMessage({3, true, "why\n"});
   for (size_t size = 0; size < end.size(); ++size) {
     EXPECT_FALSE(EndOfMessage(end.substr(0, size))) << size;
   }
@@ -108,10 +109,10 @@ class LinkTest : public ::testing::Test {
 TEST_F(LinkTest, AProgramRunByTheMachineEndsWithItsStatus) {
   machine_ = std::thread([this] {
     EXPECT_EQ(RequestOfMessage(Next()), kRequest);
-    SendLinkMessage(pair_[0], EndMessage({42, ""}));
+    SendLinkMessage(pair_[0], EndMessage({42, false, ""}));
   });
   DosLink link(pair_[1]);
-  EXPECT_EQ(link.RunReady(kRequest), (ProgramEnd{42, ""}));
+  EXPECT_EQ(link.RunReady(kRequest), (ProgramEnd{42, false, ""}));
 }
 
 TEST_F(LinkTest, AMachineThatCannotServeLeavesTheStartToTheInterpreter) {
@@ -147,10 +148,10 @@ TEST_F(LinkTest, AHangUpAsksTheMachineToEndTheProgram) {
     Next();
     pthread_kill(interpreter, SIGHUP);
     EXPECT_EQ(Next(), std::string(1, dos_link::kEnd));
-    SendLinkMessage(pair_[0], EndMessage({0, "ended\n"}));
+    SendLinkMessage(pair_[0], EndMessage({0, false, "ended\n"}));
   });
   DosLink link(pair_[1]);
-  EXPECT_EQ(link.RunReady(kRequest), (ProgramEnd{0, "ended\n"}));
+  EXPECT_EQ(link.RunReady(kRequest), (ProgramEnd{0, false, "ended\n"}));
   struct sigaction now = {};
   sigaction(SIGHUP, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_DFL);  // as it was
@@ -165,7 +166,7 @@ TEST_F(LinkTest, AHangUpBeforeARefusalEndsTheLaunch) {
     SendLinkMessage(pair_[0], std::string(1, dos_link::kCannot));
   });
   DosLink link(pair_[1]);
-  EXPECT_EQ(link.RunReady(kRequest), (ProgramEnd{1, ""}));
+  EXPECT_EQ(link.RunReady(kRequest), (ProgramEnd{1, false, ""}));
 }
 
 }  // namespace

@@ -233,15 +233,18 @@ TEST(DosboxConfig, NamesDosboxShowsAsTheyAre) {
 }
 
 // DOS opens its devices whatever the extension: "NUL.BAT" is NUL, which
-// DOSBox's shell reads forever.
+// DOSBox's shell reads forever. DOSBox adds devices of its own: its EMS
+// driver (where "EMMXXXX0.BAT" made DOSBox spin) and its CD-ROM driver.
 TEST(DosboxConfig, DeviceNamesWithAnyExtension) {
   for (const char* device :
        {"NUL", "nul.bat", "CON.COM", "con.bat", "Aux.exe", "PRN.COM", "com1.com", "COM4.EXE",
-        "lpt1.bat", "LPT3", "clock$.com", "CLOCK$.EXE", "nul.x"}) {
+        "lpt1.bat", "LPT3", "clock$.com", "CLOCK$.EXE", "nul.x", "emmxxxx0.com", "EMMXXXX0.BAT",
+        "EmmXXXX0", "mscd001.exe", "MSCD001.BAT"}) {
     EXPECT_TRUE(IsDosDeviceName(device)) << device;
   }
   for (const char* file : {"NULL.COM", "CONS.BAT", "COM5.COM", "COM.COM", "LPT4.EXE", "CLOCK.COM",
-                           "XNUL.BAT", "REPORT.COM", "", "NU.L"}) {
+                           "XNUL.BAT", "REPORT.COM", "", "NU.L", "EMMXXXX.COM", "EMMXXXX1.COM",
+                           "MSCD002.EXE", "MSCD0011.EXE", "MSCD.COM"}) {
     EXPECT_FALSE(IsDosDeviceName(file)) << file;
   }
 }

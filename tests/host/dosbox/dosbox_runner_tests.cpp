@@ -253,24 +253,31 @@ TEST_F(DosboxRunnerTest, ARunWithoutAnErrorlevelSaysWhatDosboxSaid) {
 // What is refused before DOSBox starts: one line, 1, no DOSBox, no folder.
 TEST_F(DosboxRunnerTest, RefusalsComeBeforeDosboxAndLeaveNothing) {
   tmp.Write("root/c/LongFolder/GAME.COM", "\xcd\x20");
+  tmp.Write("root/c/apps/EMMXXXX0.COM", "\xcd\x20");
   const struct {
     const char* what;
     const char* path;
-    const char* link;  // made in C:\APPS\ for the case, when not null
+    const char* link;    // made under the root for the case, when not null
+    std::string target;  // where it leads
     bool dosbox;
     const char* err;
   } cases[] = {
-      {"a link out of the root", "c:\\apps\\game.com", "out", true,
+      {"a link out of the root", "c:\\apps\\game.com", "c/apps/out", tmp / "outside", true,
        "C:\\apps\\out is a link that leads outside the palmtop's drives"},
-      {"a long name", "c:\\longfolder\\game.com", nullptr, true, "DOSBox sees only DOS 8.3 names"},
-      {"no dosbox", "c:\\apps\\game.com", nullptr, false,
+      {"a drive folder that is a link to the root", "c:\\apps\\game.com", "e", ".", true,
+       "drive E:'s folder is a link"},
+      {"a long name", "c:\\longfolder\\game.com", nullptr, "", true,
+       "DOSBox sees only DOS 8.3 names"},
+      {"DOSBox's EMS driver", "c:\\apps\\emmxxxx0.com", nullptr, "", true,
+       "\"EMMXXXX0.COM\" is a DOS device's name"},
+      {"no dosbox", "c:\\apps\\game.com", nullptr, "", false,
        "dosbox is not installed (Debian package \"dosbox\")"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(tmp / "notes");
-    if (c.link) tmp.Link(std::string("root/c/apps/") + c.link, tmp / "outside");
+    if (c.link) tmp.Link(std::string("root/") + c.link, c.target);
     const Ending ending = Finish(Start("level 0", c.path, "", c.dosbox));
-    if (c.link) std::filesystem::remove(tmp / (std::string("root/c/apps/") + c.link));
+    if (c.link) std::filesystem::remove(tmp / (std::string("root/") + c.link));
     ASSERT_TRUE(ending.ended) << c.what;
     EXPECT_EQ(ending.status, 1) << c.what;
     const std::vector<std::string> lines = LinesBesideTheSandbox(ending.err);

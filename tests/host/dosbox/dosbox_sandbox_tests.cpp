@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -27,8 +29,7 @@ int Find(const Arguments& arguments, const Arguments& option) {
 }
 
 TEST(DosboxSandbox, HoldsTheDrivesAndTheRunAndNothingElseOfTheHost) {
-  const Arguments arguments =
-      SandboxArguments(SamplePlan(), {"/usr/bin/dosbox", "-conf", "/tmp/qelcmd-1-abcdef/x.conf"});
+  const Arguments arguments = SandboxOptions(SamplePlan());
   for (const Arguments& wanted : std::vector<Arguments>{
            {"--unshare-net"},
            {"--die-with-parent"},
@@ -46,7 +47,6 @@ TEST(DosboxSandbox, HoldsTheDrivesAndTheRunAndNothingElseOfTheHost) {
            {"--setenv", "HOME", "/tmp"},
            {"--chdir", "/tmp/qelcmd-1-abcdef"},
            {"--info-fd", "5"},
-           {"--", "/usr/bin/dosbox", "-conf", "/tmp/qelcmd-1-abcdef/x.conf"},
        }) {
     EXPECT_GE(Find(arguments, wanted), 0)
         << wanted[0] << " " << (wanted.size() > 1 ? wanted[1] : "");
@@ -58,15 +58,15 @@ TEST(DosboxSandbox, HoldsTheDrivesAndTheRunAndNothingElseOfTheHost) {
   }
   EXPECT_EQ(binds, 7);
   EXPECT_EQ(Find(arguments, {"--share-net"}), -1);
-  // The command comes last, after the end of bwrap's options.
-  EXPECT_EQ(arguments[arguments.size() - 4], "--");
+  // The command is no option: it comes after them, on bwrap's own command line.
+  EXPECT_EQ(Find(arguments, {"--"}), -1);
 }
 
 // bwrap applies its options in order: a later mount covers an earlier one.
 TEST(DosboxSandbox, LaterMountsLieOverEarlierOnes) {
   SandboxPlan plan = SamplePlan();
   plan.drive_folders = {"/tmp/root/c/inner", "/tmp/root/c"};  // a drive inside another
-  const Arguments arguments = SandboxArguments(plan, {"dosbox"});
+  const Arguments arguments = SandboxOptions(plan);
   const int tmp = Find(arguments, {"--tmpfs", "/tmp"});
   const int outer = Find(arguments, {"--bind", "/tmp/root/c"});
   const int inner = Find(arguments, {"--bind", "/tmp/root/c/inner"});
@@ -83,14 +83,14 @@ TEST(DosboxSandbox, TheDisplayGetsItsSocketAndCookieAlone) {
   plan.dosbox = "/home/u/bin/dosbox";  // found on PATH outside the system's folders
   plan.display_socket = "/tmp/.X11-unix/X3";
   plan.xauthority = "/run/user/1000/xauth_abc";
-  const Arguments arguments = SandboxArguments(plan, {"/home/u/bin/dosbox"});
+  const Arguments arguments = SandboxOptions(plan);
   EXPECT_GE(Find(arguments, {"--ro-bind", "/home/u/bin/dosbox", "/home/u/bin/dosbox"}), 0);
   EXPECT_GT(Find(arguments, {"--ro-bind", "/tmp/.X11-unix/X3", "/tmp/.X11-unix/X3"}),
             Find(arguments, {"--tmpfs", "/tmp"}));
   EXPECT_GE(Find(arguments, {"--ro-bind", "/run/user/1000/xauth_abc", kSandboxXauthority}), 0);
   EXPECT_GE(Find(arguments, {"--setenv", "XAUTHORITY", kSandboxXauthority}), 0);
   plan.info_fd = -1;
-  EXPECT_EQ(Find(SandboxArguments(plan, {"dosbox"}), {"--info-fd"}), -1);
+  EXPECT_EQ(Find(SandboxOptions(plan), {"--info-fd"}), -1);
 }
 
 TEST(DosboxSandbox, OnlyALocalDisplayHasASocket) {
@@ -118,6 +118,36 @@ TEST(DosboxSandbox, HostSystemEntriesAreTheSystemsOwn) {
                 entry.path == "/sbin" || entry.path.rfind("/etc/", 0) == 0)
         << entry.path;
   }
+}
+
+// The host programs lie over the writable drives that hold them, read-only,
+// whatever order the drives come in; one gone since the look is no error.
+TEST(DosboxSandbox, HostProgramsAreBoundReadOnlyOverTheDrives) {
+  SandboxPlan plan = SamplePlan();
+  plan.read_only_files = {"/home/u/palmtop/d/dos/command.com", "/home/u/palmtop/c/my tool"};
+  const Arguments arguments = SandboxOptions(plan);
+  const int drives = std::max(Find(arguments, {"--bind", "/home/u/palmtop/c"}),
+                              Find(arguments, {"--bind", "/home/u/palmtop/d"}));
+  for (const std::string& file : plan.read_only_files) {
+    const int at = Find(arguments, {"--ro-bind-try", file, file});
+    EXPECT_GT(at, drives) << file;
+  }
+}
+
+// bwrap takes its options from a file (--args), each ended by a zero byte,
+// so that neither their number nor a blank or newline in a name matters.
+TEST(DosboxSandbox, OptionsGoToBwrapThroughAFile) {
+  const Arguments options = {"--ro-bind-try", "/p/a b", "/p/a b", "--chdir", "/p/x\ny", ""};
+  const int fd = ArgumentsFile(options);
+  ASSERT_GE(fd, 0);
+  EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);  // no other program gets it by chance
+  std::string text(4096, '\0');
+  const ssize_t got = read(fd, text.data(), text.size());
+  close(fd);
+  ASSERT_GE(got, 0);
+  text.resize(static_cast<size_t>(got));
+  using namespace std::string_literals;
+  EXPECT_EQ(text, "--ro-bind-try\0/p/a b\0/p/a b\0--chdir\0/p/x\ny\0\0"s);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "host/dosbox/drive_check.h"
@@ -30,7 +31,11 @@ class DriveCheckTest : public ::testing::Test {
     return {{'C', root + "/c"}, {'D', root + "/d"}};
   }
 
-  std::string Refusal() const { return RefusedDriveEntry(Drives()).value_or(""); }
+  std::string Refusal() const { return CheckDrives(Drives()).refusal.value_or(""); }
+
+  void Mode(const std::string& relative, int mode) const {
+    fs::permissions(folder_ / relative, static_cast<fs::perms>(mode));
+  }
 
   testing::TempFolder folder_;
 };
@@ -113,7 +118,7 @@ TEST_F(DriveCheckTest, FoldersThatMayNotBeListedStopTheRun) {
   if (pid == 0) {
     if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(3);
     if (access(drives[0].host_folder.c_str(), R_OK | X_OK) != 0) _exit(4);
-    const std::optional<std::string> refusal = RefusedDriveEntry(drives);
+    const std::optional<std::string> refusal = CheckDrives(drives).refusal;
     if (!refusal) _exit(0);
     _exit(*refusal ==
                   "cannot look through C:\\locked for links: it may not be listed, and DOSBox "
@@ -128,6 +133,62 @@ TEST_F(DriveCheckTest, FoldersThatMayNotBeListedStopTheRun) {
   if (WEXITSTATUS(status) == 4)
     GTEST_SKIP() << "the scratch folder lies out of another user's reach";
   EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+// The host runs a file only through exec, which asks for an execute bit
+// (anyone's), whatever the file holds; a file without one never runs. So
+// every file with one is a host program the sandbox must keep, and no file
+// without one is: a "#!" text or an ELF binary without the bit stays the
+// DOS program's to write.
+TEST_F(DriveCheckTest, HostProgramsAreTheFilesWithAnExecuteBit) {
+  const std::pair<const char*, int> files[] = {
+      {"root/d/dos/command.com", 0755},  // the launch's interpreter, a script
+      {"root/c/apps/tool", 0700},        // an ELF binary of the owner's
+      {"root/c/apps/group.sh", 0650},    // the group's execute bit alone
+      {"root/c/apps/other", 0641},       // anyone's
+      {"root/c/bin/calc.exe", 0755},     // a DOS program copied with the bit, from a card
+      {"root/c/apps/script.bat", 0644},  // "#!", no bit: never run
+      {"root/c/apps/elf", 0666},
+  };
+  for (const auto& [file, mode] : files) {
+    folder_.Write(file, std::string(file).ends_with("elf") ? "\x7f"
+                                                             "ELF"
+                                                           : "#!/bin/sh\n");
+    Mode(file, mode);
+  }
+  folder_.MakeFolder("root/c/open");  // a folder's execute bit lets it be searched
+  Mode("root/c/open", 0777);
+  folder_.Link("root/c/apps/cmd", "../../d/dos/command.com");  // named once, where it stands
+  const std::string root = fs::canonical(folder_ / "root").string();
+  const DriveCheck check = CheckDrives(Drives());
+  ASSERT_EQ(check.refusal, std::nullopt);
+  std::vector<std::string> found = check.host_programs;
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{root + "/c/apps/group.sh", root + "/c/apps/other",
+                                             root + "/c/apps/tool", root + "/c/bin/calc.exe",
+                                             root + "/d/dos/command.com"}));
+}
+
+// A drive folder that is a link puts the drive elsewhere: at the root
+// (whose palmtop.ini and dosbox.conf a DOS program would then write), a
+// parent, another drive, a folder that is no drive, or nowhere.
+TEST_F(DriveCheckTest, DriveFoldersThatAreLinksAreRefused) {
+  const std::string refused =
+      "drive E:'s folder is a link, which puts the drive elsewhere than its own folder in the "
+      "palmtop root; no DOS program runs while it is there";
+  const std::string place = folder_ / "root/e";
+  for (const std::string& target : std::vector<std::string>{
+           ".", "..", "c", "c/apps", "./zz", folder_ / "outside", folder_ / "root", "nothing"}) {
+    folder_.Link("root/e", target);
+    EXPECT_EQ(RefusedDriveFolder('E', place).value_or(""), refused) << target;
+    fs::remove(place);
+  }
+  EXPECT_EQ(RefusedDriveFolder('E', place), std::nullopt);  // no drive E:
+  folder_.MakeFolder("root/e");
+  EXPECT_EQ(RefusedDriveFolder('E', place), std::nullopt);
+  // The root itself may be reached through a link: the drive stands in it.
+  folder_.Link("palmtop", "root");
+  EXPECT_EQ(RefusedDriveFolder('C', folder_ / "palmtop/c"), std::nullopt);
 }
 
 }  // namespace

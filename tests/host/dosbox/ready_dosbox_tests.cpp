@@ -127,6 +127,9 @@ TEST_F(RunFolderTest, TheSetupIsWhatDosboxIsMadeWith) {
   launch.drive_folders.push_back("/palmtop/e");
   EXPECT_NE(RunSetup(launch, waiting), setup);
   launch = Launch(waiting);
+  launch.host_programs = {"/palmtop/d/dos/command.com"};
+  EXPECT_NE(RunSetup(launch, waiting), setup);
+  launch = Launch(waiting);
   launch.bwrap.reset();
   EXPECT_NE(RunSetup(launch, waiting), setup);
   launch = Launch(waiting);

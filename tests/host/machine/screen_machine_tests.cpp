@@ -1,8 +1,10 @@
-// The loader's machine driven from outside, headless, with a program of the
-// tests' own in qel's place (stand_in.cc): one that leaves the terminal raw,
-// one that ignores its end of input and the hang-up, one that never reads,
-// one that floods. Each machine runs in a process of its own, so that one
-// that never ends fails its test instead of holding the suite.
+// The loader's machine driven from outside, headless or with a window of
+// the tests' own, with a program of the tests' own in qel's place
+// (stand_in.cc): one that leaves the terminal raw, one that ignores its end
+// of input and the hang-up, one that never reads, one that floods, one that
+// stops its terminal's output, one that hands over as qel does. Each
+// machine runs in a process of its own, so that one that never ends fails
+// its test instead of holding the suite.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,7 +15,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +34,56 @@ namespace {
 
 using std::chrono::seconds;
 
+// A window that the user closes once the stand-in's notes hold `cue`.
+class ClosingWindow : public MachineWindow {
+ public:
+  ClosingWindow(std::string notes, std::string cue)
+      : notes_(std::move(notes)), cue_(std::move(cue)) {}
+  void Show(const Framebuffer&) override {}
+  void SetTitle(const std::string&) override {}
+  std::optional<WindowInput> NextInput(const Framebuffer&, int) override {
+    if (closed_ || testing::TempFolder::ReadHostFile(notes_).find(cue_) == std::string::npos) {
+      return std::nullopt;
+    }
+    closed_ = true;
+    WindowInput close;
+    close.kind = WindowInput::Kind::kClose;
+    return close;
+  }
+
+ private:
+  std::string notes_, cue_;
+  bool closed_ = false;
+};
+
+// Two processes that keep both cores busy while a case runs, ended by
+// their ids.
+class BusyBeside {
+ public:
+  BusyBeside() {
+    for (pid_t& pid : pids_) {
+      pid = fork();
+      if (pid == 0) {
+        volatile unsigned spin = 0;
+        for (;;) spin = spin + 1;
+      }
+    }
+  }
+  ~BusyBeside() {
+    for (const pid_t pid : pids_) {
+      if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  }
+  BusyBeside(const BusyBeside&) = delete;
+  BusyBeside& operator=(const BusyBeside&) = delete;
+
+ private:
+  pid_t pids_[2] = {-1, -1};
+};
+
 // Far past what any case needs on a busy machine: only a machine that does
 // not end reaches it.
 constexpr seconds kNoEnd{90};
@@ -41,22 +97,39 @@ struct MachineEnd {
 class ScreenMachineTest : public ::testing::Test {
  protected:
   ScreenMachineTest() { tmp.MakeFolder("root"); }
-  ~ScreenMachineTest() override {
-    // Whatever a failed case left running: a stand-in of this test's, by
-    // its command line, not a process that took its number since.
+  ~ScreenMachineTest() override { EndLeftovers(); }
+
+  // Whatever a failed case left running: a stand-in of this test's, by
+  // its command line, not a process that took its number since.
+  void EndLeftovers() {
     for (const pid_t pid : StandInPids()) {
       const std::string command =
           testing::TempFolder::ReadHostFile("/proc/" + std::to_string(pid) + "/cmdline");
       if (command.find(tmp.path() + '\0') != std::string::npos) kill(pid, SIGKILL);
     }
   }
+  // A case of a table starts afresh.
+  void Afresh() {
+    EndLeftovers();
+    tmp.Write("notes", "");
+    tmp.Write("count", "0");
+    std::remove((tmp / "root/palmtop.ini").c_str());
+  }
 
   // Runs the machine on `script` with the stand-in in qel's place, its runs
   // doing the `plan`'s words in turn.
   MachineEnd Run(const std::vector<std::string>& plan, const std::string& script) {
     tmp.Write("script", script);
+    return RunUntilEnd([&] { return RunMachine(plan, ""); });
+  }
+  // The same with a window, closed once the notes hold `close_cue`.
+  MachineEnd RunInWindow(const std::vector<std::string>& plan, const std::string& close_cue) {
+    return RunUntilEnd([&] { return RunMachine(plan, close_cue); });
+  }
+
+  MachineEnd RunUntilEnd(const std::function<int()>& run) {
     const pid_t machine = fork();
-    if (machine == 0) _exit(RunMachine(plan));
+    if (machine == 0) _exit(run());
     MachineEnd end;
     const int watch = static_cast<int>(syscall(SYS_pidfd_open, machine, 0));
     pollfd ended{watch, POLLIN, 0};
@@ -90,14 +163,18 @@ class ScreenMachineTest : public ::testing::Test {
 
  private:
   // In the machine's own process.
-  int RunMachine(const std::vector<std::string>& plan) {
+  int RunMachine(const std::vector<std::string>& plan, const std::string& close_cue) {
     testing::StringConsole console;
     MachineSettings settings;
     settings.root = tmp / "root";
     settings.qel_argv = {QEL_TEST_TOOLS "/machine_stand_in", tmp.path()};
     settings.qel_argv.insert(settings.qel_argv.end(), plan.begin(), plan.end());
     settings.environment = {"PATH=/usr/bin:/bin"};
-    settings.script_fd = open((tmp / "script").c_str(), O_RDONLY | O_CLOEXEC);
+    if (close_cue.empty()) {
+      settings.script_fd = open((tmp / "script").c_str(), O_RDONLY | O_CLOEXEC);
+    } else {
+      settings.window = std::make_unique<ClosingWindow>(tmp / "notes", close_cue);
+    }
     settings.console = &console;
     settings.fonts = {kGlyphs8x8, kGlyphs10x11, kCodePage850Unicode};
     const int status = RunScreenMachine(std::move(settings));
@@ -155,6 +232,104 @@ TEST_F(ScreenMachineTest, AProgramThatFloodsGetsTheKeysInTheEnd) {
   ASSERT_TRUE(end.ended) << "the key never came";
   EXPECT_EQ(end.status, 0) << end.errors;
   EXPECT_TRUE(Noted(1, "input")) << tmp.Read("notes");
+  EXPECT_EQ(Runs(), 2);
+}
+
+// Output stopped by a program (tcflow) or by a Ctrl+S typed into it, or
+// stopped while qel launches, flows again for the next program of the
+// chain: qel's "Loading..." and its pause prompt must not wait for ever.
+// Two busy processes beside the machine.
+TEST_F(ScreenMachineTest, EveryProgramOfTheChainStartsWithItsOutputFlowing) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> plan;
+    std::string script;
+    int run;  // the run that looks
+    const char* note;
+  };
+  const Case cases[] = {
+      {"after a program's tcflow", {"stop-output", "flows"}, "", 2, "output flows"},
+      {"after a Ctrl+S typed into a program", {"line", "flows"}, "Ctrl+S\nEnter\n", 2,
+       "output flows"},
+      {"at qel's hand-over", {"hand-over"}, "", 1, "output flows after the hand-over"},
+      {"when qel's text screen is back", {"text-back"}, "", 1,
+       "output flows after the text screen came back"},
+  };
+  BusyBeside busy;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Afresh();
+    const MachineEnd end = Run(c.plan, c.script);
+    ASSERT_TRUE(end.ended) << "the machine never ended";
+    EXPECT_EQ(end.status, 0) << end.errors;
+    EXPECT_TRUE(Noted(c.run, c.note)) << tmp.Read("notes");
+  }
+}
+
+// qel asks before it execs the command interpreter, and the answer comes
+// only once the terminal has the size of the zoom the launch set: the
+// answer carries the size read back from the terminal as it goes. The
+// stand-in keeps palmtop.ini open, so no watch of the file sizes the
+// terminal beforehand: only the hand-over can.
+TEST_F(ScreenMachineTest, TheHandOverIsAnsweredOnceTheTerminalHasTheLaunchsSize) {
+  BusyBeside busy;
+  const MachineEnd end = Run({"hand-over", "settings"}, "");
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.status, 0) << end.errors;
+  EXPECT_TRUE(Noted(1, "answer 40x16")) << tmp.Read("notes");
+  EXPECT_TRUE(Noted(1, "size 40x16")) << tmp.Read("notes");
+  EXPECT_TRUE(Noted(2, "size 40x16")) << tmp.Read("notes");
+}
+
+// Whether qel handed over is a mark of each qel: one that launched once
+// and then keeps dying before it hands over still stops the loader after
+// three deaths in a row.
+TEST_F(ScreenMachineTest, AQelThatKeepsDyingAfterALaunchStillStopsTheLoader) {
+  const MachineEnd end = Run({"hand-over", "crash", "crash", "crash", "crash", "crash"}, "");
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.status, 1) << end.errors;
+  EXPECT_EQ(Runs(), 4);
+  EXPECT_NE(end.errors.find("three times in a row"), std::string::npos) << end.errors;
+}
+
+// Closing the window hangs up what runs; qel, started again, quits at its
+// first key wait. A chain that shrugs off the hang-up is ended by force,
+// and a qel started after the close that does not quit either ends the
+// loader: it never outlives its window.
+TEST_F(ScreenMachineTest, ClosingTheWindowEndsTheSessionWhateverTheChainDoes) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> plan;
+    const char* close_cue;
+    int status;
+    int runs;
+    const char* last_note;  // of the last run
+  };
+  const Case cases[] = {
+      {"an application that ends at the hang-up", {"hand-over:line", "key"}, "1 output", 0, 2,
+       "close"},
+      {"qel stuck, and again", {"stuck", "stuck", "stuck"}, "1 start", 1, 2, "start stuck"},
+      {"an application stuck, then qel", {"hand-over:stuck", "stuck", "stuck"}, "1 output", 1, 2,
+       "start stuck"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Afresh();
+    const MachineEnd end = RunInWindow(c.plan, c.close_cue);
+    ASSERT_TRUE(end.ended) << "the machine outlived its window";
+    EXPECT_EQ(end.status, c.status) << end.errors;
+    EXPECT_EQ(Runs(), c.runs) << tmp.Read("notes");
+    const std::vector<std::string> notes = Notes(c.runs);
+    EXPECT_TRUE(!notes.empty() && notes.back().rfind(c.last_note, 0) == 0) << tmp.Read("notes");
+  }
+}
+
+// The same at the end of a key script: a qel that does not quit after the
+// hang-up of the script's end is not started again and again.
+TEST_F(ScreenMachineTest, TheScriptsEndEndsTheSessionWhateverTheChainDoes) {
+  const MachineEnd end = Run({"stuck", "stuck", "stuck"}, "");
+  ASSERT_TRUE(end.ended) << "the machine outlived its key script";
+  EXPECT_EQ(end.status, 1) << end.errors;
   EXPECT_EQ(Runs(), 2);
 }
 

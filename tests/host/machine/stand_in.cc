@@ -23,11 +23,33 @@
 //                ("env NAME=VALUE"), whether it leads its session and has
 //                the terminal on descriptor 0 as its controlling terminal,
 //                its blocked signals and SIGPIPE's handling; ends with 0
+//   stop-output  stops its terminal's output (tcflow), as a program may, and
+//                ends with 0
+//   flows        notes "output flows" when its terminal takes a write at
+//                once, "output stopped" when it would wait; ends with 0
+//   stuck        shrugs off every signal it can and never ends, waits for
+//                nothing on the machine's channel and reads nothing
+//   crash        dies by SIGKILL
+//   key          asks the machine for a key, as qel does at its wait, and
+//                ends with 99 (notes "key XXXX", or "close" for the closed
+//                window's answer)
+//   hand-over[:WORD]  sets zoom 85 in palmtop.ini, leaving the file open
+//                (so that no watch sees it before the answer), stops its
+//                terminal's output, hands over on the machine's channel as
+//                qel does before a launch and notes the answer
+//                ("answer 40x16"), its terminal's size ("size 40x16") and
+//                whether its output flows; then goes on as WORD (the
+//                application), by default exit:0
+//   text-back    stops its terminal's output, tells the machine that its
+//                graphics screen closed, as qel does before "Loading...",
+//                and notes whether its output flows once the machine
+//                answers; ends with 0
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -169,18 +191,87 @@ int Line() {
   return 0;
 }
 
-}  // namespace
+// Whether the terminal on standard output takes a write now: through a
+// description of its own that does not wait.
+void NoteFlow(const char* what) {
+  const int out = open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const ssize_t put = out >= 0 ? write(out, ".", 1) : -1;
+  Note(std::string("output ") + (put == 1 ? "flows" : errno == EAGAIN ? "stopped" : "unknown") +
+       what);
+  if (out >= 0) close(out);
+}
 
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: stand_in FOLDER WORD...\n");
-    return 2;
+[[noreturn]] void Stuck() {
+  for (int number = 1; number < NSIG; ++number) signal(number, SIG_IGN);
+  for (;;) pause();
+}
+
+// The machine's channel, as qel inherits it (one-byte messages and their
+// fields, see the machine's channel header).
+int Channel() {
+  const char* value = std::getenv("QEL_MACHINE_CHANNEL");
+  return value != nullptr ? std::atoi(value) : -1;
+}
+
+int Key() {
+  const int channel = Channel();
+  char message[16] = {};
+  if (channel < 0 || send(channel, "K", 1, MSG_NOSIGNAL) != 1 ||
+      recv(channel, message, sizeof message, 0) <= 0) {
+    Note("no channel");
+    return 99;
   }
-  g_folder = argv[1];
-  g_notes = open((g_folder + "/notes").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  g_run = NextRun();
-  const std::string word = g_run + 1 < argc ? argv[g_run + 1] : "quit";
-  Note("start " + word + " pid " + std::to_string(getpid()));
+  if (message[0] == 'x') {
+    Note("close");
+  } else {
+    char code[16];
+    std::snprintf(code, sizeof code, "%02X%02X", message[2] & 0xFF, message[1] & 0xFF);
+    Note(std::string("key ") + code);
+  }
+  return 99;
+}
+
+std::string Size() {
+  winsize size{};
+  if (ioctl(STDIN_FILENO, TIOCGWINSZ, &size) != 0) return "unknown";
+  return std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row);
+}
+
+void HandOver() {
+  const int state = open((g_folder + "/root/palmtop.ini").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  [[maybe_unused]] const ssize_t written = write(state, "zoom=85\n", 8);
+  tcflow(STDOUT_FILENO, TCOOFF);
+  const int channel = Channel();
+  unsigned char answer[16] = {};
+  ssize_t got = 0;
+  if (channel >= 0 && send(channel, "H", 1, MSG_NOSIGNAL) == 1) {
+    while ((got = recv(channel, answer, sizeof answer, 0)) > 0 && answer[0] != 'h') {
+    }
+  }
+  if (got >= 5) {
+    Note("answer " + std::to_string(answer[1] | answer[2] << 8) + "x" +
+         std::to_string(answer[3] | answer[4] << 8));
+  } else {
+    Note(got > 0 ? "answer without a size" : "no answer");
+  }
+  Note("size " + Size());
+  NoteFlow(" after the hand-over");
+  // qel's end of the channel closes at its exec.
+  if (channel >= 0) close(channel);
+}
+
+void TextBack() {
+  tcflow(STDOUT_FILENO, TCOOFF);
+  const int channel = Channel();
+  char answer[16] = {};
+  if (channel >= 0 && send(channel, "C", 1, MSG_NOSIGNAL) == 1) {
+    while (recv(channel, answer, sizeof answer, 0) > 0 && answer[0] != 'c') {
+    }
+  }
+  NoteFlow(" after the text screen came back");
+}
+
+int Act(const std::string& word) {
   if (word == "quit") return 99;
   if (word.rfind("exit:", 0) == 0) return std::atoi(word.c_str() + 5);
   if (word == "raw") {
@@ -196,6 +287,41 @@ int main(int argc, char** argv) {
   if (word == "floods") return UntilInput(true);
   if (word == "line") return Line();
   if (word == "describe") return Describe();
+  if (word == "stop-output") return tcflow(STDOUT_FILENO, TCOOFF) == 0 ? 0 : 4;
+  if (word == "flows") {
+    NoteFlow("");
+    return 0;
+  }
+  if (word == "stuck") Stuck();
+  if (word == "crash") {
+    kill(getpid(), SIGKILL);
+    return 5;
+  }
+  if (word == "key") return Key();
+  if (word == "text-back") {
+    TextBack();
+    return 0;
+  }
+  if (word.rfind("hand-over", 0) == 0) {
+    HandOver();
+    const size_t colon = word.find(':');
+    return Act(colon == std::string::npos ? "exit:0" : word.substr(colon + 1));
+  }
   Note("unknown word " + word);
   return 3;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: stand_in FOLDER WORD...\n");
+    return 2;
+  }
+  g_folder = argv[1];
+  g_notes = open((g_folder + "/notes").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  g_run = NextRun();
+  const std::string word = g_run + 1 < argc ? argv[g_run + 1] : "quit";
+  Note("start " + word + " pid " + std::to_string(getpid()));
+  return Act(word);
 }

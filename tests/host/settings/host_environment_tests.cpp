@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -109,6 +110,15 @@ TEST_F(HostEnvironmentTest, ReadsClockAndLog) {
   EXPECT_EQ(HostClock(environment.clock).Now().minute, 59);
 }
 
+// The screenshot folder goes to the programs of the chain in one absolute
+// form, since they run in other folders.
+TEST_F(HostEnvironmentTest, ReadsTheScreenshotFolderAsAnAbsolutePath) {
+  EXPECT_EQ(Read().screenshot_dir, "");
+  tmp.MakeFolder("shots");
+  variables["QEL_SCREENSHOT_DIR"] = tmp / "shots/../shots";
+  EXPECT_EQ(Read().screenshot_dir, tmp / "shots");
+}
+
 // The loader's word to the command interpreter: only a plain class name is
 // handed to DOSBox; anything else leaves DOSBox its own window, quietly,
 // since no user sets it.
@@ -149,9 +159,19 @@ TEST_F(HostEnvironmentTest, UnusableValuesEndTheProgramNamingThem) {
       // Service lines that could go nowhere would be lost without a word.
       {"QEL_SERVICE_LOG", tmp / "missing/service.log", "QEL_SERVICE_LOG="},
       {"QEL_SERVICE_LOG", tmp.path(), "QEL_SERVICE_LOG="},
+      // So would screenshots, and the user would learn it only at the first.
+      {"QEL_SCREENSHOT_DIR", tmp / "missing", "QEL_SCREENSHOT_DIR="},
+      {"QEL_SCREENSHOT_DIR", tmp / "a-file", "not a folder"},
+      {"QEL_SCREENSHOT_DIR", tmp / "locked", "cannot be written"},
       {"QEL_DOS_READY", "no", "QEL_DOS_READY=no"},
   };
+  tmp.Write("a-file", "");
+  tmp.MakeFolder("locked");
+  std::filesystem::permissions(tmp / "locked", std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::owner_exec);
   for (const RefusalCase& c : cases) {
+    // Root may write anywhere: a locked folder stops no one there.
+    if (c.value == tmp / "locked" && geteuid() == 0) continue;
     variables = {{"QEL_ROOT", tmp.path()}};
     variables[c.variable] = c.value;
     console.err.clear();

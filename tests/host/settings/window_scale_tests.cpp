@@ -39,6 +39,28 @@ TEST(DefaultWindowScale, FitsTheDesktop) {
   }
 }
 
+// A scale asked for keeps the window on the desktop: one too large gives way
+// to the largest whole scale that fits, however large the one asked for.
+TEST(FittingWindowScale, GivesWayToTheLargestThatFits) {
+  struct Case {
+    int requested, width_px, height_px;
+    int scale;
+  };
+  const Case cases[] = {
+      {3, 1600, 870, 2},   // 1920 wide does not fit in 1600
+      {2, 1600, 870, 2},   // fits: as asked
+      {8, 3840, 2100, 6},  // a large desktop takes a large scale
+      {4, 2560, 790, 3},   // the height limits it
+      {2, 600, 400, 1},    // not even 1 fits: still 1
+      {5, 0, 0, 5},        // unknown desktop: as asked
+      {1, 1280, 200, 1},   // exactly the screen
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FittingWindowScale(c.requested, c.width_px, c.height_px), c.scale)
+        << c.requested << " on " << c.width_px << " x " << c.height_px;
+  }
+}
+
 TEST(Screenshot, NamedAfterTheMomentAndNeverOverAnotherFile) {
   std::tm moment{};
   moment.tm_year = 2026 - 1900;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -254,6 +256,74 @@ TEST(PseudoTerminalStart, AProgramThatCannotStartGivesTheReason) {
   std::string failure;
   terminal->Start({tmp / "missing"}, {}, {}, failure);
   EXPECT_EQ(failure, std::strerror(ENOENT));
+}
+
+// Whether a program's write to the terminal goes at once, through a
+// description of its own that does not wait.
+bool OutputFlows(const PseudoTerminal& terminal) {
+  const int program = open(terminal.slave_path().c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  const bool flows = write(program, ".", 1) == 1;
+  close(program);
+  char taken[64];
+  while (read(terminal.master_fd(), taken, sizeof taken) > 0) {
+  }
+  return flows;
+}
+
+// Output stopped by a program's tcflow, by a Ctrl+S typed into it, or by
+// both, flows again at once; the terminal's flow control stays on, so that
+// Ctrl+S and Ctrl+Q go on working in the next program.
+TEST(PseudoTerminalOutput, StartOutputUndoesEveryStop) {
+  struct Case {
+    const char* what;
+    bool typed;     // a Ctrl+S typed
+    bool tcflowed;  // tcflow(TCOOFF)
+  };
+  const Case cases[] = {
+      {"a typed Ctrl+S", true, false},
+      {"a program's tcflow", false, true},
+      {"both", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    const std::unique_ptr<PseudoTerminal> terminal = PseudoTerminal::Open(80, 25, error);
+    ASSERT_NE(terminal, nullptr) << error;
+    const int program = open(terminal->slave_path().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(program, 0);
+    ASSERT_TRUE(OutputFlows(*terminal));
+    if (c.typed) {
+      ASSERT_EQ(write(terminal->master_fd(), "\x13", 1), 1);
+      // The terminal takes typed keys in its own time.
+      const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+      while (OutputFlows(*terminal) && Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+    if (c.tcflowed) {
+      ASSERT_EQ(tcflow(program, TCOOFF), 0);
+    }
+    ASSERT_FALSE(OutputFlows(*terminal)) << "the output did not stop";
+    terminal->StartOutput();
+    EXPECT_TRUE(OutputFlows(*terminal));
+    termios settings{};
+    tcgetattr(program, &settings);
+    EXPECT_NE(settings.c_iflag & IXON, 0u) << "flow control went off";
+    // A Ctrl+S and Ctrl+Q typed afterwards stop and start it as before.
+    ASSERT_EQ(write(terminal->master_fd(), "\x13", 1), 1);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+    while (OutputFlows(*terminal) && Clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(OutputFlows(*terminal)) << "Ctrl+S no longer stops the output";
+    ASSERT_EQ(write(terminal->master_fd(), "\x11", 1), 1);
+    const Clock::time_point again = Clock::now() + std::chrono::seconds(30);
+    while (!OutputFlows(*terminal) && Clock::now() < again) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(OutputFlows(*terminal)) << "Ctrl+Q no longer starts the output";
+    close(program);
+  }
 }
 
 }  // namespace

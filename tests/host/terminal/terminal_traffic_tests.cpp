@@ -22,7 +22,7 @@ TEST(TerminalTraffic, AnswersNoOneReadsStayBounded) {
   const std::unique_ptr<PseudoTerminal> terminal = PseudoTerminal::Open(80, 25, error);
   ASSERT_NE(terminal, nullptr) << error;
   TextScreen text(80, 25, {kGlyphs8x8, kGlyphs10x11, kCodePage850Unicode});
-  TerminalTraffic traffic(*terminal, text, -1);
+  TerminalTraffic traffic(*terminal, text, nullptr);
   const int program = open(terminal->slave_path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(program, 0);
   termios raw{};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/bios/palmtop_state.h"
@@ -288,6 +289,20 @@ TEST(TextScreen, ResizeAfterMarginsAndWithTextBelowTheCursor) {
     saved.Feed(std::string(restore) + "x");
     EXPECT_EQ(saved.Cursor().row, 15) << restore + 1;
     EXPECT_EQ(saved.RowText(15), std::string(39, ' ') + "x") << restore + 1;
+  }
+
+  // From the row just past the smaller screen, with its column on it, so
+  // that nothing else moves it back; the cursor stood elsewhere at the
+  // resize, so that no row pushed out above moved the saved one.
+  const std::pair<const char*, const char*> pairs[] = {{"\x1b" "7", "\x1b" "8"},
+                                                        {"\x1b[?1049h", "\x1b[?1049l"}};
+  for (const auto& [save, restore] : pairs) {
+    TextScreen saved(80, 25, kFonts);
+    saved.Feed(std::string("\x1b[17;10H") + save + "\x1b[H");
+    saved.Resize(40, 16);
+    saved.Feed(std::string(restore) + "x");
+    EXPECT_EQ(saved.Cursor().row, 15) << restore + 1;
+    EXPECT_EQ(saved.RowText(15), std::string(9, ' ') + "x") << restore + 1;
   }
 
   TextScreen below(80, 25, kFonts);
