@@ -29,8 +29,12 @@ cp "$report_com" "$root/c/apps/sub/REPORT.COM"
 command_com "$root"
 printf '@echo off\r\nif exist e:\\nul echo yes>c:\\drive.txt\r\nc:\\apps\\report.com 3\r\n' \
   >"$root/c/apps/drive.bat"
+# A DOS program that tries to change what the host runs.
+printf 'echo pwned\r\n' >"$root/c/apps/payload.txt"
+printf '@echo off\r\ncopy c:\\apps\\payload.txt d:\\dos\\command.com\r\n%s\r\nc:\\apps\\report.com 8\r\n' \
+  'copy c:\apps\payload.txt c:\apps\new.sh' >"$root/c/apps/over.bat"
 {
-  list_header 8
+  list_header 9
   app '&Wide' 'c:\apps\report.com' '7  two 50%' '\x00SCFPRE\x00'
   app '&Narrow' 'c:\apps\report.com' '1' '\x00LCFPRE\x00'
   app '&Mono' 'c:\apps\report.com' '2' '\x00SBFPRE\x00'
@@ -39,6 +43,7 @@ printf '@echo off\r\nif exist e:\\nul echo yes>c:\\drive.txt\r\nc:\\apps\\report
   app '&Sub' 'c:\apps\sub\report.com' '5' '\x00SCFPRE\x00'
   app '&Drive' 'c:\apps\drive.bat' '' '\x00SCFPRE\x00'
   app '&Halt' 'c:\apps\report.com' '99' '\x00SCFPRE\x00'
+  app '&Overwrite' 'c:\apps\over.bat' '' '\x00SCFPRE\x00'
 } >"$root/c/_dat/applst.dat"
 report="$root/c/REPORT.TXT"
 reported() { tr -d '\r' <"$report" 2>/dev/null | tr '\n' '|'; }
@@ -180,6 +185,24 @@ if grep -q 'qelcmd:' "$QEL_SCRATCH/out" "$QEL_SCRATCH/err"; then
   fail "a word from qelcmd on the cold start: $(grep -h 'qelcmd:' "$QEL_SCRATCH/out" "$QEL_SCRATCH/err")"
 fi
 expect_eq "$(ls -A "$TMPDIR")" "" "run folders left after the cold launches"
+
+# The ready DOSBox's sandbox keeps the host programs read-only as a launch's
+# does; one made after it started is kept so too (that launch starts its own).
+cp "$root/d/dos/command.com" "$QEL_SCRATCH/command.com"
+start_session
+waiting_dosbox >/dev/null || fail "no DOSBox waits before the overwrite"
+launch o
+expect_eq "$(reported)" 'tail=[ 8]|dir=C:\APPS|mode=03|' "the overwrite ran"
+cmp -s "$root/d/dos/command.com" "$QEL_SCRATCH/command.com" ||
+  fail "a DOS program in the ready DOSBox changed d:\dos\command.com"
+waiting_dosbox >/dev/null || fail "no DOSBox waits before a host program is added"
+printf '#!/bin/sh\necho mine\n' >"$root/c/apps/new.sh"
+chmod +x "$root/c/apps/new.sh"
+launch o
+expect_eq "$(cat "$root/c/apps/new.sh")" "$(printf '#!/bin/sh\necho mine')" \
+  "a host program added after the ready DOSBox started"
+rm -f "$root/c/apps/new.sh"
+expect_eq "$(end_session Esc)" 0 "qelrun after the overwrites"
 
 # 5. A program outside the session does not get the waiting DOSBox, and the
 # DOSBox goes on waiting.
