@@ -229,13 +229,16 @@ void Keeper::Run(const ReadyRequest& request) {
   }
 }
 
-// A waiting DOSBox ends at its pipe's end; a program is ended as a cold
-// run's is, by its signal.
+// A program is ended as a cold run's is, by its signal; a waiting DOSBox
+// ends at its pipe's end. One still starting holds nothing of anyone's and
+// would not look at the pipe before its start is over: it goes at once.
 void Keeper::End() {
   if (kill_at_) return;
   kill_at_ = Clock::now() + kEndGrace;
   if (running_) {
     kill(started_.dosbox > 0 ? started_.dosbox : started_.waited, SIGTERM);
+  } else if (!ready_) {
+    kill_at_ = Clock::now();
   } else if (pipe_fd_ >= 0) {
     close(pipe_fd_);
     pipe_fd_ = -1;

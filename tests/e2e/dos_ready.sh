@@ -34,7 +34,7 @@ printf 'echo pwned\r\n' >"$root/c/apps/payload.txt"
 printf '@echo off\r\ncopy c:\\apps\\payload.txt d:\\dos\\command.com\r\n%s\r\nc:\\apps\\report.com 8\r\n' \
   'copy c:\apps\payload.txt c:\apps\new.sh' >"$root/c/apps/over.bat"
 {
-  list_header 9
+  list_header 10
   app '&Wide' 'c:\apps\report.com' '7  two 50%' '\x00SCFPRE\x00'
   app '&Narrow' 'c:\apps\report.com' '1' '\x00LCFPRE\x00'
   app '&Mono' 'c:\apps\report.com' '2' '\x00SBFPRE\x00'
@@ -44,6 +44,7 @@ printf '@echo off\r\ncopy c:\\apps\\payload.txt d:\\dos\\command.com\r\n%s\r\nc:
   app '&Drive' 'c:\apps\drive.bat' '' '\x00SCFPRE\x00'
   app '&Halt' 'c:\apps\report.com' '99' '\x00SCFPRE\x00'
   app '&Overwrite' 'c:\apps\over.bat' '' '\x00SCFPRE\x00'
+  app '&Quiet' 'c:\apps\report.com' '~' '\x00SCFPRE\x00'
 } >"$root/c/_dat/applst.dat"
 report="$root/c/REPORT.TXT"
 reported() { tr -d '\r' <"$report" 2>/dev/null | tr '\n' '|'; }
@@ -238,6 +239,38 @@ expect_eq "$(ls -A "$TMPDIR")" "" "run folders left after qelrun was killed"
 exec 9>&-
 end_tree "$run_pid"
 run_pid=""
+# ...nor while the ready DOSBox runs a program (Quiet waits a second), nor
+# while it is still starting.
+start_session
+waiting_dosbox >/dev/null || fail "no DOSBox waits before qelrun is killed during a program"
+rm -f "$report"
+key q
+for _ in $(seq 100); do
+  compgen -G "$TMPDIR/qelcmd-*/own/ERRLEVEL.TXT" >/dev/null && break
+  sleep 0.05
+done
+loader=$(pgrep -x qelrun -P "$(pgrep -x timeout -P "$run_pid" || echo 1)" || true)
+[[ -n "$loader" ]] && kill -9 "$loader"
+for _ in $(seq 100); do
+  [[ -z "$(ls -A "$TMPDIR")" ]] && break
+  sleep 0.1
+done
+expect_eq "$(ls -A "$TMPDIR")" "" "run folders left after qelrun was killed during a program"
+expect_eq "$(dosboxes)" "" "DOSBox left after qelrun was killed during a program"
+exec 9>&-
+end_tree "$run_pid"
+run_pid=""
+start_session
+key Right
+for _ in $(seq 100); do
+  [[ -n "$(dosboxes)" ]] && break
+  sleep 0.02
+done
+started=$(date +%s%N)
+expect_eq "$(end_session Esc)" 0 "qelrun ended while its DOSBox starts"
+ended_ms=$((($(date +%s%N) - started) / 1000000))
+((ended_ms < 3000)) || fail "qelrun took $ended_ms ms to end while its DOSBox started"
+expect_eq "$(ls -A "$TMPDIR")" "" "run folders left after qelrun ended while its DOSBox started"
 
 # 8. QEL_DOS_READY=0 keeps none, and the launch starts its own.
 export QEL_DOS_READY=0
