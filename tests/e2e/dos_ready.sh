@@ -122,6 +122,13 @@ launch() {
     sleep 0.1
   done
 }
+# 0. The keeper is the loader's alone: started by hand it says so and ends.
+status=0
+"$QEL_BIN/qelcmd" '~ready' >"$QEL_SCRATCH/out" 2>&1 || status=$?
+expect_eq "$status" 1 "qelcmd ~ready by hand"
+grep -q "the loader's own" "$QEL_SCRATCH/out" || fail "qelcmd ~ready by hand: $(cat "$QEL_SCRATCH/out")"
+expect_eq "$(ls -A "$TMPDIR")" "" "qelcmd ~ready by hand: run folders"
+
 # 1. Every launch goes to the DOSBox that waits; it ends after its program,
 # and the next one waits once QEL is back. The program gets its tail, its
 # directory and the text mode of its zoom.
