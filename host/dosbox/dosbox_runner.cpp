@@ -1,5 +1,6 @@
 #include "host/dosbox/dosbox_runner.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -57,6 +58,33 @@ class TerminalKeysIgnored {
  private:
   termios saved_{};
   bool active_ = false;
+};
+
+// From its run folder's making to its removal the interpreter does not die
+// of a hang-up, an interrupt or a termination: it notes one (the run's own
+// handlers pass it on to DOSBox meanwhile), and dies of it once the folder
+// is gone. One that came between the run's end and the removal would
+// otherwise leave the folder behind.
+volatile sig_atomic_t g_held_signal = 0;
+void HoldSignal(int signal_number) { g_held_signal = signal_number; }
+
+class EndSignalsHeld {
+ public:
+  EndSignalsHeld() {
+    struct sigaction hold = {};
+    hold.sa_handler = HoldSignal;
+    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &hold, &old_[i]);
+  }
+  ~EndSignalsHeld() {
+    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &old_[i], nullptr);
+    if (g_held_signal != 0) raise(g_held_signal);
+  }
+  EndSignalsHeld(const EndSignalsHeld&) = delete;
+  EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
+
+ private:
+  static constexpr int kSignals[3] = {SIGHUP, SIGINT, SIGTERM};
+  struct sigaction old_[3] = {};
 };
 
 // The class name by which the loader's window knows DOSBox's window for its
@@ -167,6 +195,7 @@ DosboxEnd RunInDosbox(const HostEnvironment& given, HostDos& dos, DosProgramKind
   if (!launch.bwrap) WarnUnsandboxed(why_not, console);
   const std::string base = RunFolderBase();
   ClearStaleRunFolders(base);
+  const EndSignalsHeld held;  // ends after the folder's removal
   RunFolder folder(base);
   if (!folder.made()) {
     console.Err(prefix + "cannot make a private folder for DOSBox\n");
