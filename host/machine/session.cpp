@@ -1,4 +1,4 @@
-#include "host/machine/screen_machine.h"
+#include "host/machine/session.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -7,138 +7,20 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <deque>
-#include <optional>
 #include <string_view>
 
-#include "host/machine/crash_guard.h"
-#include "host/machine/key_script_pacer.h"
-#include "host/machine/palmtop_watch.h"
-#include "host/machine/qel_link.h"
-#include "host/machine/settle_watch.h"
-#include "host/machine/window_view.h"
-#include "host/screen/png_snapshot.h"
-#include "host/terminal/output_copy.h"
-#include "host/terminal/pseudo_terminal.h"
-#include "host/terminal/terminal_traffic.h"
-#include "host/terminal/text_screen.h"
 #include "palmtop/machine.h"
 
 namespace qel {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr int kStoppedStatus = 1;
-// From a hang-up (or a closed window) to the end by force.
-constexpr milliseconds kHangUpGrace{5000};
-constexpr milliseconds kWindowTick{10};
 // At the session's end, what waits in the copy of the output goes to a
 // reader that takes it within this time.
 constexpr milliseconds kCopyGrace{2000};
 
-// The loader's own messages while the copy of the output holds its
-// standard output: they go in the copy's turn, never waiting for its
-// reader either (a screenshot's note must not freeze the window).
-class CopiedConsole : public Console {
- public:
-  CopiedConsole(Console& console, OutputCopy& copy) : console_(console), copy_(copy) {}
-  void Out(std::string_view text) override { copy_.Add(text); }
-  void Err(std::string_view text) override { console_.Err(text); }
-  void Flush() override { console_.Flush(); }
-
- private:
-  Console& console_;
-  OutputCopy& copy_;
-};
-// The title while a stopped session waits to be read.
-const std::string kStoppedTitleText = "QEL stopped · a key or closing the window ends it";
-
-// One session of the machine: qel started again and again on one screen,
-// one keyboard and one terminal, until it quits.
-class Session : private KeyScriptPacer::Target {
- public:
-  explicit Session(MachineSettings settings);
-  int Run();
-
- private:
-  // The session's story.
-  int RunChains();
-  bool Prepare();
-  bool StartQel(std::string& failure);
-  int RunChain();
-  void EndChain();
-  int Stopped(const std::string& message, bool loaders_own);
-  void HoldStop();
-
-  // What comes in.
-  void ReadTerminal();
-  void ReadQel();
-  void ReadState() { watch_->Follow(*text_, *terminal_); }
-
-  // Where keys go.
-  void PumpWindow();
-  void GivePointer(const WindowInput& input);
-  void TakeScreenshot();
-
-  // How a chain ends.
-  void HangUpWith(int signal_number);
-  void CloseWindow();
-  void Overtime();
-
-  // What shows.
-  void Compose(Framebuffer& frame, bool cursor_on) const;
-  void Present();
-
-  // The key script's view of the machine.
-  bool Settled() override;
-  bool QelWaitsForKey() const override { return qel_.key_wanted(); }
-  void GiveKey(KeyCode code) override;
-  void FlushTerminal() override;
-  void EndInput() override;
-  void HangUp() override;
-  bool HungUp() const override { return hung_up_.has_value(); }
-  void Snap(const std::string& path, int line_number) override;
-  void Stop(const std::string& message) override;
-
-  MachineSettings settings_;
-  std::unique_ptr<PseudoTerminal> terminal_;
-  std::unique_ptr<SharedFrame> shared_;
-  std::unique_ptr<TextScreen> text_;
-  std::unique_ptr<OutputCopy> copy_;
-  std::unique_ptr<TerminalTraffic> traffic_;
-  std::unique_ptr<PalmtopWatch> watch_;
-  std::optional<KeyScriptPacer> script_;
-  CrashGuard guard_;
-  SettleWatch settle_;
-
-  // The chain now on: qel, then what it launched.
-  pid_t chain_ = -1;
-  int chain_watch_ = -1;
-  QelLink qel_;
-  std::optional<Clock::time_point> hung_up_;
-  bool closing_ = false;
-  // The session is ending: the window closed, or the script's end hung a
-  // chain up. The qel started after that is the last: it quits, or the
-  // session ends without it.
-  bool ending_ = false;
-  bool last_qel_ = false;
-  int fatal_code_ = 0;
-  // The program the last chain launched could not run: the next qel waits
-  // for a key on the text screen that says why.
-  ReportPipe launch_report_;
-  bool launch_failed_ = false;
-
-  // The window.
-  std::deque<WindowInput> window_input_;  // keys, clicks and the wheel
-  WindowView view_;
-  GuestView guest_;  // a DOS program's window in ours
-  bool guest_shows_ = false;
-  ProgramTitle title_;
-  TitleNotice notice_;
-  bool holding_ = false;  // stopped, waiting for the user to have read why
-};
+}  // namespace
 
 Session::Session(MachineSettings settings) : settings_(std::move(settings)) {
   if (settings_.script_fd >= 0 && !settings_.window) {
@@ -188,40 +70,6 @@ int Session::RunChains() {
     if (guard_.NoteChainEnd(status, qel_.handed_over(), CrashGuard::Clock::now())) {
       return Stopped(CrashGuard::StopMessage(status), true);
     }
-  }
-}
-
-// The session ends without a quit. Its message goes to standard error; in
-// a window it also stands on the text screen (qel's own is there already,
-// as it wrote it) until the user has read it, as a fatal message stands on
-// the palmtop's screen.
-int Session::Stopped(const std::string& message, bool loaders_own) {
-  if (!message.empty()) {
-    settings_.console->Err(message);
-    settings_.console->Flush();
-  }
-  // A closed window has nothing left to hold the message on.
-  if (!settings_.window || closing_) return kStoppedStatus;
-  if (loaders_own) {
-    std::string lines = "\r\n";
-    for (const char c : message) lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    text_->Feed(lines);
-  }
-  HoldStop();
-  return kStoppedStatus;
-}
-
-void Session::HoldStop() {
-  holding_ = true;
-  while (settings_.window) {
-    ReadTerminal();  // the last of what the chain wrote
-    Present();
-    const std::optional<WindowInput> input =
-        settings_.window->NextInput(view_.shown(), static_cast<int>(kWindowTick.count()));
-    if (!input) continue;
-    if (input->kind == WindowInput::Kind::kKey || input->kind == WindowInput::Kind::kClose) return;
-    // The text screen takes no pointer; a screenshot is still one.
-    if (input->kind == WindowInput::Kind::kScreenshot) TakeScreenshot();
   }
 }
 
@@ -407,177 +255,6 @@ void Session::GiveKey(KeyCode code) {
     qel_.GiveKey(code);
   }
 }
-
-// A click or the wheel goes to qel as it is, for qel to map against what it
-// has on its screen.
-void Session::GivePointer(const WindowInput& input) {
-  const std::optional<std::string> message = PointerMessage(input);
-  if (!message) return;
-  if (fatal_code_ != 0 || closing_) {
-    GiveKey(0);
-    return;
-  }
-  settle_.TurnStarts();
-  qel_.GivePointer(*message);
-}
-
-void Session::PumpWindow() {
-  while (settings_.window) {
-    const std::optional<WindowInput> input = settings_.window->NextInput(view_.shown(), 0);
-    if (!input) break;
-    switch (input->kind) {
-      case WindowInput::Kind::kKey:
-      case WindowInput::Kind::kClick:
-      case WindowInput::Kind::kWheel:
-        window_input_.push_back(*input);
-        break;
-      case WindowInput::Kind::kScreenshot:
-        TakeScreenshot();
-        break;
-      case WindowInput::Kind::kClose:
-        CloseWindow();
-        return;
-    }
-  }
-  // While qel draws its graphics screen, keys wait for its next request.
-  while (!window_input_.empty() && (qel_.key_wanted() || !qel_.graphics())) {
-    const WindowInput input = window_input_.front();
-    window_input_.pop_front();
-    if (input.kind == WindowInput::Kind::kKey) {
-      GiveKey(input.code);
-    } else if (qel_.graphics()) {
-      GivePointer(input);
-    }
-    // The text screen takes no pointer: a terminal program reads keys only.
-  }
-}
-
-void Session::TakeScreenshot() {
-  Framebuffer frame;
-  Compose(frame, true);
-  std::optional<CopiedConsole> copied;
-  if (copy_) copied.emplace(*settings_.console, *copy_);
-  Console& console = copied ? static_cast<Console&>(*copied) : *settings_.console;
-  notice_.Show(SaveScreenshot(frame, console));
-}
-
-// A program waits for input and its screen is complete.
-bool Session::Settled() {
-  if (qel_.key_wanted()) return true;
-  if (qel_.graphics() || chain_ < 0) return false;
-  return settle_.Settled([this] {
-    return terminal_->UnreadInput() == 0 && terminal_->SessionWaitsForInput(chain_);
-  });
-}
-
-void Session::EndInput() {
-  traffic_->Queue("\x04");
-  FlushTerminal();
-}
-
-// The script's end: the qel started after this hang-up is the last.
-void Session::HangUp() {
-  ending_ = true;
-  HangUpWith(SIGHUP);
-}
-
-void Session::HangUpWith(int signal_number) {
-  hung_up_ = Clock::now();
-  if (chain_ < 0) return;
-  const pid_t foreground = terminal_->ForegroundGroup();
-  if (foreground > 0 && foreground != chain_) kill(-foreground, signal_number);
-  kill(-chain_, signal_number);
-  kill(-chain_, SIGCONT);
-}
-
-void Session::Snap(const std::string& path, int line_number) {
-  Framebuffer frame;
-  Compose(frame, true);
-  if (!WritePngSnapshot(frame, path)) {
-    settings_.console->Err("qelrun: key script line " + std::to_string(line_number) +
-                           ": cannot write " + path + "\n");
-  }
-}
-
-// The machine stops: qel is told at its key wait, a program on the text
-// screen is hung up.
-void Session::Stop(const std::string& message) {
-  settings_.console->Err(message);
-  settings_.console->Flush();
-  fatal_code_ = kStoppedStatus;
-  if (script_) script_->Stop();
-  if (qel_.key_wanted()) {
-    GiveKey(0);
-  } else if (!qel_.graphics()) {
-    HangUp();
-  }
-}
-
-// Closing the window is a hang-up, as closing a terminal is: the program
-// on the text screen ends, and qel, at its next key wait, quits. Whatever
-// runs has the grace of a hang-up to do so before it is ended by force, so
-// that the loader never outlives its window.
-void Session::CloseWindow() {
-  closing_ = ending_ = true;
-  settings_.window.reset();
-  guest_shows_ = false;
-  hung_up_ = Clock::now();
-  if (qel_.key_wanted()) {
-    GiveKey(0);
-  } else if (!qel_.graphics()) {
-    HangUpWith(SIGHUP);
-  }
-}
-
-// A chain that a hang-up did not end within its grace is ended by force.
-void Session::Overtime() {
-  if (!hung_up_ || chain_ < 0 || qel_.key_wanted()) return;
-  if (Clock::now() - *hung_up_ >= kHangUpGrace) HangUpWith(SIGKILL);
-}
-
-void Session::Compose(Framebuffer& frame, bool cursor_on) const {
-  if (guest_shows_) {
-    frame = guest_.frame();
-  } else if (qel_.graphics()) {
-    frame = shared_->frame();
-  } else {
-    text_->Draw(watch_->geometry(), TextLook{watch_->display_bits(), cursor_on}, frame);
-  }
-}
-
-// The text screen is drawn again only when its cells, its look or the
-// cursor's blink changed, so that a program waiting on it (or a DOS program
-// starting) leaves the loader idle.
-void Session::Present() {
-  if (!settings_.window) return;
-  // The program the ready DOSBox runs: no process of the chain names it.
-  const std::string ready_program = settings_.dos ? settings_.dos->ReadyProgram() : "";
-  const std::string& title = notice_.Over(
-      holding_                ? kStoppedTitleText
-      : ready_program.empty() ? title_.Of(chain_, qel_.graphics() || qel_.connected())
-                              : ready_program);
-  const TextGeometry& geometry = watch_->geometry();
-  const uint8_t display_bits = watch_->display_bits();
-  if (settings_.dos) {
-    // Only DOSBoxes of this session come in, and one shows only once its
-    // launch's program has begun.
-    settings_.window->AdmitGuests(settings_.dos->GuestOwners());
-    settings_.window->ShowGuest(settings_.dos->ShownGuest());
-  }
-  guest_shows_ = guest_.Update(*settings_.window, GuestLook{display_bits, geometry.black_and_white});
-  const bool cursor_on = WindowView::CursorOn();
-  if (guest_shows_ || qel_.graphics()) {
-    view_.OtherShows();
-  } else if (!view_.TextToDraw(text_->TakeChanged(), geometry, {display_bits, cursor_on})) {
-    view_.Present(*settings_.window, view_.shown(), title);
-    return;
-  }
-  Framebuffer frame;
-  Compose(frame, cursor_on);
-  view_.Present(*settings_.window, frame, title);
-}
-
-}  // namespace
 
 int RunScreenMachine(MachineSettings settings) {
   // A reader of the copy that went away must not end the machine.

@@ -224,6 +224,11 @@ TEST_F(ImportTreeTest, LinksSpecialFilesAndNamesDosCannotHoldAreSkippedWithWhy) 
 TEST_F(ImportTreeTest, TakesFilesWithTheirDatesAndWritesNothingElse) {
   const timespec when[2] = {{0, UTIME_OMIT}, {915148800, 0}};  // 1999-01-01
   ASSERT_EQ(utimensat(AT_FDCWD, (tmp / "src/APPS/CALC.EXE").c_str(), when, 0), 0);
+  // As a FAT file system mounted on Linux shows every file; a script among
+  // them stays a host program.
+  ASSERT_EQ(chmod((tmp / "src/APPS/CALC.EXE").c_str(), 0755), 0);
+  tmp.Write("src/APPS/RUN.SH", "#!/bin/sh\n");
+  ASSERT_EQ(chmod((tmp / "src/APPS/RUN.SH").c_str(), 0755), 0);
   ASSERT_EQ(utimensat(AT_FDCWD, (tmp / "src/APPS").c_str(), when, 0), 0);
   ImportSource source = Listed();
   PlanSource(tmp / "root", false, source);
@@ -233,6 +238,9 @@ TEST_F(ImportTreeTest, TakesFilesWithTheirDatesAndWritesNothingElse) {
   struct stat info;
   ASSERT_EQ(stat((tmp / "root/c/APPS/CALC.EXE").c_str(), &info), 0);
   EXPECT_EQ(info.st_mtim.tv_sec, 915148800);
+  EXPECT_EQ(info.st_mode & 0111, 0u) << "a DOS file never comes in as a host program";
+  ASSERT_EQ(stat((tmp / "root/c/APPS/RUN.SH").c_str(), &info), 0);
+  EXPECT_NE(info.st_mode & 0100, 0u) << "a script keeps its execute bit";
   ASSERT_EQ(stat((tmp / "root/c/APPS").c_str(), &info), 0);
   EXPECT_EQ(info.st_mtim.tv_sec, 915148800);
   // Nothing beside the drive, no temporary left in it.
@@ -242,7 +250,7 @@ TEST_F(ImportTreeTest, TakesFilesWithTheirDatesAndWritesNothingElse) {
   }
   std::sort(all.begin(), all.end());
   EXPECT_EQ(all, (std::vector<std::string>{"c", "c/APPS", "c/APPS/CALC.EXE", "c/APPS/NOTES.TXT",
-                                           "c/README.TXT"}));
+                                           "c/APPS/RUN.SH", "c/README.TXT"}));
 }
 
 TEST_F(ImportTreeTest, TheDrivesFilesStayUnlessReplacedAndNamesMatchInEitherCase) {

@@ -21,8 +21,10 @@ inline void AddRootOption(CLI::App& app, std::string& root) {
 
 // The first word of the command line that is neither an option nor an
 // option's value, when it names none of the tool's commands. The parser
-// itself would only say that a command is required.
+// itself would only say that a command is required. A tool without
+// commands takes such words as its arguments.
 inline std::optional<std::string> UnknownCommand(CLI::App& app, int argc, char** argv) {
+  if (app.get_subcommands([](const CLI::App*) { return true; }).empty()) return std::nullopt;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     if (word == "--") return std::nullopt;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <string_view>
 
 #include "tools/qeltools/import_names.h"
 #include "tools/qeltools/tool_files.h"
@@ -73,6 +74,18 @@ mode_t Umask() {
 // A DOS path holds at most 64 characters, so no folder lies deeper than
 // this below a drive's root; and the listing keeps one descriptor a level.
 constexpr size_t kDeepestFolder = 32;
+
+// Whether the file starts as the host runs a program (a script's "#!", an
+// ELF header); never following a link, never waiting on a special file.
+bool StartsAsHostProgram(int folder_fd, const std::string& name) {
+  const int fd = openat(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  char bytes[4] = {};
+  const ssize_t got = read(fd, bytes, sizeof bytes);
+  close(fd);
+  const std::string_view start(bytes, got > 0 ? static_cast<size_t>(got) : 0);
+  return start.starts_with("#!") || start.starts_with("\x7f" "ELF");
+}
 
 // Lists the folder at `names` of the tree and goes down into each folder
 // that can be taken.
@@ -138,6 +151,13 @@ void ListFolder(ImportSource& source, int folder_fd, const std::vector<std::stri
     entry.size = folder ? 0 : static_cast<uint64_t>(info.st_size);
     entry.modified = info.st_mtim;
     entry.mode = info.st_mode & 0777 & ~mask;
+    // DOS has no execute bit, and a file that has one is a host program,
+    // which the sandbox keeps read-only to DOS programs: a drive copied from
+    // a mounted FAT card, where every file has one, would leave DOS programs
+    // nothing to write. Only what starts as a host program keeps it.
+    if (!folder && (entry.mode & 0111) != 0 && !StartsAsHostProgram(folder_fd, name)) {
+      entry.mode &= ~mode_t{0111};
+    }
     source.entries.push_back(entry);
     if (!folder) continue;
     if (path.size() >= kDeepestFolder) {
