@@ -243,6 +243,9 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 [[ -n "$own" ]] || fail "the DOS program left behind showed no window of its own"
+# Out of the way of QEL's window on the screen, which the pictures are read
+# from: its own window may stand anywhere on the desktop.
+[[ -z "$own" ]] || xdotool windowmove "$own" 960 600 2>/dev/null || true
 sleep 1
 wait_pixels "${main_screen[@]}" || fail "the DOS program left behind covered QEL's screen"
 timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || true
