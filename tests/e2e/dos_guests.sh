@@ -294,5 +294,32 @@ kill $hogs 2>/dev/null || true
 hogs=""
 expect_eq "$(compgen -G "$TMPDIR/qelcmd-*" || true)" "" "run folders left behind"
 
+# 7. An X server that cannot say which process made a window (no
+# X-Resource): nothing comes in, qelrun says so in one line, and a DOS
+# program keeps DOSBox's own window.
+Xvfb -displayfd 4 -screen 0 1600x900x24 -nolisten tcp -noreset -extension X-Resource \
+  4>"$QEL_SCRATCH/display2" >/dev/null 2>&1 &
+xvfb2=$!
+fakes="$fakes $xvfb2"
+for _ in $(seq 300); do grep -q . "$QEL_SCRATCH/display2" 2>/dev/null && break; sleep 0.1; done
+export DISPLAY=":$(head -1 "$QEL_SCRATCH/display2")"
+start_qel 0
+expect_eq "$(grep -c "DOS programs show in DOSBox's own window" "$QEL_SCRATCH/run-err.txt")" 1 \
+  "the word on an X server without X-Resource ($(cat "$QEL_SCRATCH/run-err.txt"))"
+xdotool key Return
+own=""
+for _ in $(seq 300); do
+  for id in $(xdotool search --name '^DOSBox' 2>/dev/null); do on_desktop "$id" && own=$id; done
+  [[ -n "$own" ]] && break
+  sleep 0.1
+done
+[[ -n "$own" ]] || fail "no window of DOSBox's own without X-Resource"
+[[ -z "$own" ]] || xdotool windowmove "$own" 960 600 2>/dev/null || true
+timeout 5 xdotool windowfocus --sync "$own" 2>/dev/null || true
+xdotool key k
+wait_pixels "${main_screen[@]}" || fail "QEL did not come back after DOSBox's own window"
+end_qel "without X-Resource"
+kill "$xvfb2" 2>/dev/null || true
+
 ((failures == 0)) || exit 1
 echo "dos guests: all passed"
