@@ -315,6 +315,12 @@ for _ in $(seq 300); do
 done
 [[ -n "$own" ]] || fail "no window of DOSBox's own without X-Resource"
 [[ -z "$own" ]] || xdotool windowmove "$own" 960 600 2>/dev/null || true
+# The key once the program waits for it: DOSBox's title names the program.
+for _ in $(seq 300); do
+  [[ "$(xdotool getwindowname "$own" 2>/dev/null)" == *PATTERN* ]] && break
+  sleep 0.1
+done
+sleep 1
 timeout 5 xdotool windowfocus --sync "$own" 2>/dev/null || true
 xdotool key k
 wait_pixels "${main_screen[@]}" || fail "QEL did not come back after DOSBox's own window"
