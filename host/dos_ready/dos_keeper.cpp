@@ -26,8 +26,9 @@ using Clock = std::chrono::steady_clock;
 // it starts one of its own: longer than a start takes on a busy machine,
 // well short of making anyone wait for it.
 constexpr std::chrono::seconds kReadyWait{4};
-// DOSBoxes that ended before they were ready, one after another, before
-// the session stops keeping one (a configuration that cannot start).
+// DOSBoxes that ended, or kept a launch waiting, before they were ready,
+// one after another, before the session stops keeping one (a configuration
+// that cannot start, or never gets to the program).
 constexpr int kMostFailures = 3;
 // From the session's end to a keeper ended by force: it ends its own
 // DOSBox within five seconds, killing it if need be.
@@ -183,8 +184,13 @@ void DosKeeper::Turn() {
   ReadLink();
   ReadKeeper();
   if (pending_ && Clock::now() >= pending_until_) {
-    // Not ready in time: this launch starts its own, and this one goes.
+    // Not ready in time: this launch starts its own, and this one goes. One
+    // that never gets ready (an autoexec line of the user's that waits for
+    // a key) counts as one that failed, so launches do not wait on it again
+    // and again.
+    pending_.reset();
     Refuse();
+    ++failures_;
     Retire();
   }
   if (look_again_) {
