@@ -147,7 +147,11 @@ else
     (
       (
         status=0
-        QEL_DISPLAY=sdl timeout 60 "$QEL_BIN/qelrun" --scale "$scale" </dev/null \
+        # SDL2 and the D-Bus library it loads keep blocks to the end, from a
+        # module unloaded by then: no suppression can name them (as for the
+        # other window tests).
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+          QEL_DISPLAY=sdl timeout 60 "$QEL_BIN/qelrun" --scale "$scale" </dev/null \
           2>"$QEL_SCRATCH/run-err" || status=$?
         echo "$status" >"$QEL_SCRATCH/status"
       ) | "$@"
