@@ -43,10 +43,10 @@ int DropOwnErrors(Display* display, XErrorEvent* error) {
 // client's connection; 0 where it cannot say (a client over the network,
 // a window already gone).
 pid_t OwnerOf(Display* display, Window window) {
-  XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+  XResClientIdSpec asked{window, XRES_CLIENT_ID_PID_MASK};
   long count = 0;
   XResClientIdValue* ids = nullptr;
-  if (XResQueryClientIds(display, 1, &spec, &count, &ids) != Success) return 0;
+  if (XResQueryClientIds(display, 1, &asked, &count, &ids) != Success) return 0;
   pid_t owner = 0;
   for (long i = 0; i < count; ++i) {
     if (XResGetClientIdType(&ids[i]) == XRES_CLIENT_ID_PID) owner = XResGetClientPid(&ids[i]);
