@@ -13,18 +13,12 @@
 
 #include "host/dosbox/bwrap_info.h"
 #include "host/dosbox/dosbox_config.h"
+#include "host/dosbox/run_folder.h"
 #include "host/dosbox/dosbox_sandbox.h"
 #include "host/dosbox/signal_forwarding.h"
 
 namespace qel {
 namespace {
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // The one place where DOSBox's command line is made: DOSBox with its
 // arguments, inside the sandbox when there is one. `info_fd` is where bwrap
@@ -135,7 +129,7 @@ std::optional<int> StartAndWait(const DosboxLaunch& launch, const std::string& f
     for (;;) {
       const pid_t ended = waitpid(pid, &status, WNOHANG);
       if (ended == pid || (ended < 0 && errno != EINTR)) return status;
-      const RunOutcome outcome = ParseRunStatus(ReadWhole(status_file)).outcome;
+      const RunOutcome outcome = ParseRunStatus(ReadRunFile(status_file)).outcome;
       if (outcome == RunOutcome::kStarted || outcome == RunOutcome::kEnded) break;
       usleep(10 * 1000);
     }

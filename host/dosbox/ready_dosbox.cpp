@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "host/dosbox/dosbox_config.h"
+#include "host/dosbox/run_folder.h"
 #include "host/dosbox/run_report.h"
 #include "host/dosbox/run_watch.h"
 
@@ -54,13 +55,6 @@ constexpr unsigned char kWaitProgramBytes[] = {
       0x4C, 0xCD, 0x21, 0xB8, 0x01, 0x4C, 0xCD, 0x21, 0xB4, 0x3F, 0x8B, 0x1E,
       0xE4, 0x01, 0xCD, 0x21, 0x72, 0xF1, 0x39, 0xC8, 0x75, 0xED, 0xC3,
 };
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -177,7 +171,7 @@ void Keeper::Watch(RunWatch& watch) {
   }
   if (seen.status_written && running_ && !begun_) {
     const RunOutcome outcome =
-        ParseRunStatus(ReadWhole(folder_ + "/own/" + kErrorlevelFile)).outcome;
+        ParseRunStatus(ReadRunFile(folder_ + "/own/" + kErrorlevelFile)).outcome;
     if (outcome == RunOutcome::kStarted || outcome == RunOutcome::kEnded) {
       begun_ = true;
       SendLinkMessage(keeper_fd_, std::string(1, dos_link::kBegun));
@@ -279,7 +273,7 @@ std::string LaunchRecords(const std::vector<DosFile>& files) {
 }
 
 std::string RunSetup(const DosboxLaunch& launch, const std::string& folder) {
-  std::string config = ReadWhole(folder + "/dosbox.conf");
+  std::string config = ReadRunFile(folder + "/dosbox.conf");
   const size_t lock = config.find(kLock);
   if (lock != std::string::npos) config.resize(lock + kLock.size());
   std::string setup = "dosbox " + launch.dosbox + "\nbwrap " + launch.bwrap.value_or("") +
@@ -306,15 +300,15 @@ std::string RunSetup(const DosboxLaunch& launch, const std::string& folder) {
   setup += "[config]\n" + Replaced(config, folder, "<run>");
   struct stat info;
   if (stat((folder + "/additions.conf").c_str(), &info) == 0) {
-    setup += "[additions]\n" + ReadWhole(folder + "/additions.conf");
+    setup += "[additions]\n" + ReadRunFile(folder + "/additions.conf");
   }
-  setup += "[user]\n" + ReadWhole(folder + "/own/" + kUserBatch);
+  setup += "[user]\n" + ReadRunFile(folder + "/own/" + kUserBatch);
   return setup;
 }
 
 std::optional<ReadyRequest> ReadyRequestFor(const std::string& folder, const std::string& program,
                                             const std::string& setup) {
-  const std::string config = ReadWhole(folder + "/dosbox.conf");
+  const std::string config = ReadRunFile(folder + "/dosbox.conf");
   const size_t lock = config.find(kLock);
   if (lock == std::string::npos) return std::nullopt;
   // The private drive's letter, as the configuration mounts it.
@@ -340,7 +334,7 @@ std::optional<ReadyRequest> ReadyRequestFor(const std::string& folder, const std
     struct stat info;
     const std::string host = folder + "/own/" + name;
     if (stat(host.c_str(), &info) != 0) return std::nullopt;
-    request.files.push_back(DosFile{own + name, ReadWhole(host)});
+    request.files.push_back(DosFile{own + name, ReadRunFile(host)});
   }
   // The ready DOSBox's screen is blank already (its waiting program saw to
   // that): the mode program need not wait for a frame drawn, which only

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace qel {
 namespace {
@@ -96,6 +98,13 @@ void ClearStaleRunFolders(const std::string& base) {
     close(lock);
   }
   closedir(folder);
+}
+
+std::string ReadRunFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 }  // namespace qel

@@ -35,4 +35,8 @@ void ClearStaleRunFolders(const std::string& base);
 // The process id a run folder's name carries, or 0 for another name.
 pid_t RunFolderProcess(const std::string& name);
 
+// A file of a run folder, whole; empty when it is missing (DOSBox or its
+// batch did not get as far as writing it).
+std::string ReadRunFile(const std::string& path);
+
 }  // namespace qel

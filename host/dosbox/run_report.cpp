@@ -6,16 +6,10 @@
 #include <sstream>
 
 #include "host/dosbox/dosbox_config.h"
+#include "host/dosbox/run_folder.h"
 
 namespace qel {
 namespace {
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // The line DOSBox leaves in its log when it gives up ("Exit to error: ...").
 std::string DosboxError(const std::string& log) {
@@ -39,15 +33,15 @@ std::string SandboxError(const std::string& log) {
 }  // namespace
 
 bool SandboxRefused(const std::string& folder) {
-  return ParseRunStatus(ReadWhole(folder + "/own/" + kErrorlevelFile)).outcome ==
+  return ParseRunStatus(ReadRunFile(folder + "/own/" + kErrorlevelFile)).outcome ==
              RunOutcome::kNotReached &&
-         !SandboxError(ReadWhole(folder + "/dosbox.log")).empty();
+         !SandboxError(ReadRunFile(folder + "/dosbox.log")).empty();
 }
 
 DosboxEnd ReportRunEnd(const std::string& prefix, const std::string& folder, int wait_status,
                        Console& console) {
-  const RunStatus status = ParseRunStatus(ReadWhole(folder + "/own/" + kErrorlevelFile));
-  const std::string log = ReadWhole(folder + "/dosbox.log");
+  const RunStatus status = ParseRunStatus(ReadRunFile(folder + "/own/" + kErrorlevelFile));
+  const std::string log = ReadRunFile(folder + "/dosbox.log");
   const std::string error = DosboxError(log);
   const bool clean_end = error.empty() && WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
   std::string why;
