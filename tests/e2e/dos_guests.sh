@@ -85,15 +85,7 @@ start_qel() {
     echo "$status" >"$QEL_SCRATCH/status"
   ) >/dev/null 2>&1 &
   run_pid=$!
-  window=""
-  for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --name '^QEL ' 2>/dev/null | tail -1) || true
-    [[ -n "$window" ]] && timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null && break
-    window=""
-    sleep 0.1
-  done
-  [[ -n "$window" ]] || { echo "FAIL: no QEL window ($(cat "$QEL_SCRATCH/run-err.txt"))"; exit 1; }
-  wait_pixels "${main_screen[@]}" || { echo "FAIL: QEL's main screen never showed"; exit 1; }
+  await_qel_window "${main_screen[@]}"
   cp "$QEL_SCRATCH/shot.gray" "$QEL_SCRATCH/main.gray"
 }
 end_qel() {  # what

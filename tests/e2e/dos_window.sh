@@ -64,23 +64,7 @@ start_qel() {
     echo "$status" >"$QEL_SCRATCH/status"
   ) >/dev/null 2>&1 &
   run_pid=$!
-  window=""
-  for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --name '^QEL ' 2>/dev/null | tail -1) || true
-    [[ -n "$window" ]] && timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null && break
-    window=""
-    sleep 0.1
-  done
-  [[ -n "$window" ]] || { echo "FAIL: no QEL window ($(cat "$QEL_SCRATCH/run-err.txt"))"; exit 1; }
-  wait_pixels "${main_screen[@]}" || { echo "FAIL: QEL's main screen never showed"; exit 1; }
-}
-# qelrun's exit status once it ends ("timeout" if it does not).
-wait_qel() {
-  for _ in $(seq 600); do
-    [[ -s "$QEL_SCRATCH/status" ]] && break
-    sleep 0.1
-  done
-  cat "$QEL_SCRATCH/status" 2>/dev/null || echo timeout
+  await_qel_window "${main_screen[@]}"
 }
 # Waits until the window is titled `want`.
 wait_title() {
@@ -149,7 +133,7 @@ expect_eq "$(tr -d '\r\n' <"$report" 2>/dev/null)" "key=256B" "the key the progr
 wait_pixels "${main_screen[@]}" || fail "QEL's screen did not come back after the program"
 wait_title 'QEL · F11 menu · F12 zoom' || fail "the title did not come back to QEL"
 xdotool key Escape
-expect_eq "$(wait_qel)" 0 "qelrun after the program and Esc"
+expect_eq "$(wait_qel 600)" 0 "qelrun after the program and Esc"
 expect_eq "$(dosbox_below "$run_pid")" "" "DOSBox left after the program"
 
 # 5. Closing the window while the program runs ends DOSBox and QEL.
@@ -158,7 +142,7 @@ xdotool key Return
 wait_pixels "${pattern[@]}" || fail "the pattern did not show the second time"
 wait_dosbox || fail "no DOSBox the second time"
 "$close_window" "$window" || fail "cannot ask the window to close"
-expect_eq "$(wait_qel)" 0 "qelrun after closing the window during the program"
+expect_eq "$(wait_qel 600)" 0 "qelrun after closing the window during the program"
 for _ in $(seq 100); do
   [[ -d "/proc/$dosbox_pid" ]] || break
   sleep 0.1
@@ -174,7 +158,7 @@ wait_dosbox || fail "no DOSBox the third time"
 kill -9 "$dosbox_pid"
 wait_pixels "${main_screen[@]}" || fail "QEL's screen did not come back after DOSBox was killed"
 xdotool key Escape
-expect_eq "$(wait_qel)" 0 "qelrun after DOSBox was killed and Esc"
+expect_eq "$(wait_qel 600)" 0 "qelrun after DOSBox was killed and Esc"
 
 # 7. Without the loader's window (qelcmd alone on the desktop, as where QEL's
 # window cannot take DOSBox's in), DOSBox opens a window of its own, and the

@@ -87,14 +87,6 @@ find_window() {
   window=""
   return 1
 }
-# Waits for qelrun to end and gives its exit status ("timeout" if it did not).
-wait_qel() {
-  for _ in $(seq 300); do
-    [[ -s "$QEL_SCRATCH/status" ]] && break
-    sleep 0.1
-  done
-  cat "$QEL_SCRATCH/status" 2>/dev/null || echo timeout
-}
 
 # Shoots until palmtop pixel (x, y) shows `want` (QEL draws, then waits for
 # a key); gives up after about thirty seconds on a busy machine.

@@ -110,22 +110,7 @@ start_qel() {
     echo "$status" >"$QEL_SCRATCH/status"
   ) >/dev/null 2>&1 &
   run_pid=$!
-  window=""
-  for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --name '^QEL ' 2>/dev/null | tail -1) || true
-    [[ -n "$window" ]] && timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null && break
-    window=""
-    sleep 0.1
-  done
-  [[ -n "$window" ]] || { echo "FAIL: no QEL window ($(cat "$QEL_SCRATCH/run-err.txt"))"; exit 1; }
-  wait_pixels "${main_screen[@]}" || { echo "FAIL: QEL's main screen never showed"; exit 1; }
-}
-wait_qel() {
-  for _ in $(seq 300); do
-    [[ -s "$QEL_SCRATCH/status" ]] && break
-    sleep 0.1
-  done
-  cat "$QEL_SCRATCH/status" 2>/dev/null || echo timeout
+  await_qel_window "${main_screen[@]}"
 }
 # The 80 x 25 text screen as the window shows it, read back cell by cell,
 # its rows run together (a long line wraps) and blanks squeezed.

@@ -59,6 +59,29 @@ wait_pixels() {
   done
   return 1
 }
+# Waits for qelrun's window (its id in $window, focused) and QEL's main
+# screen in it, the pixel triples given; ends the test when either never
+# comes. qelrun's standard error is in run-err.txt of the scratch folder.
+await_qel_window() {
+  window=""
+  for _ in $(seq 300); do
+    window=$(xdotool search --onlyvisible --name '^QEL ' 2>/dev/null | tail -1) || true
+    [[ -n "$window" ]] && timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null && break
+    window=""
+    sleep 0.1
+  done
+  [[ -n "$window" ]] || { echo "FAIL: no QEL window ($(cat "$QEL_SCRATCH/run-err.txt"))"; exit 1; }
+  wait_pixels "$@" || { echo "FAIL: QEL's main screen never showed"; exit 1; }
+}
+# qelrun's exit status once the subshell that ran it wrote it to status in
+# the scratch folder; "timeout" after the tenths of a second given (300).
+wait_qel() {
+  for _ in $(seq "${1:-300}"); do
+    [[ -s "$QEL_SCRATCH/status" ]] && break
+    sleep 0.1
+  done
+  cat "$QEL_SCRATCH/status" 2>/dev/null || echo timeout
+}
 # Checks triples x y want against the last shot, one failure each.
 expect_pixels() {  # what, then triples x y want
   local what=$1
